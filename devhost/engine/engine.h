@@ -1,0 +1,36 @@
+// The stand-in host's format engine: a catalog of formats and informats and
+// the services the module reaches through its stubs. Each service has the C
+// signature of the stub that leads to it (host/services.h).
+#pragma once
+
+#include <memory>
+
+#include "host/records.h"
+
+namespace devhost::engine {
+
+// A task's format context: owns the handles that xfrname hands out until
+// xfrdel or the context's end. TCB.xfctx points at one.
+class Context;
+
+struct ContextDeleter {
+  void operator()(Context* ctx) const;
+};
+using ContextPtr = std::unique_ptr<Context, ContextDeleter>;
+
+ContextPtr make_context();
+// Handles resolved and not yet released (a shared handle counts once per resolve).
+int live_handles(const Context& ctx);
+
+extern "C" {
+int svc_xfrname(void* xfctx, const char* name, int len, int kind, XFINFO* info, void** handle);
+int svc_xfrdel(void* xfctx, void* handle);
+int svc_znamsuf(int mode, const char* name, int len, char* base, int baselen, int* width);
+int svc_wzrlchr(const char* text, int len, int zero, int* count, int64_t* value);
+int svc_xfxbic(XFREQ* req, void* handle);
+int svc_xfxbin(XFREQ* req, void* handle);
+int svc_xfxbpc(XFREQ* req, void* handle);
+int svc_xfxbpn(XFREQ* req, void* handle);
+}
+
+}  // namespace devhost::engine
