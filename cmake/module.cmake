@@ -7,7 +7,6 @@ set(QVO_MODULE_SOURCES
   module/entry.cpp
   module/image.cpp
   module/version.cpp
-  functions/scratch.cpp
   functions/retstg.cpp
   functions/fnzgarg.cpp
   functions/fncinpc.cpp
@@ -22,21 +21,20 @@ set(QVO_MODULE_SOURCES
   text/wztxxlt.cpp
 )
 
-# Build date and time of the image blocks: SOURCE_DATE_EPOCH when set, so that
-# builds are reproducible.
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(QVO_BUILD_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
-else()
-  string(TIMESTAMP QVO_BUILD_EPOCH "%s" UTC)
-endif()
+# Build date and time of the image blocks. string(TIMESTAMP) follows
+# SOURCE_DATE_EPOCH when it is set, so that builds are reproducible.
+string(TIMESTAMP QVO_BUILD_EPOCH "%s" UTC)
+string(TIMESTAMP QVO_BUILD_DATE "%b %d %Y" UTC)
+string(TIMESTAMP QVO_BUILD_TEXT "%a %b %d %H:%M:%S UTC %Y" UTC)
+configure_file(module/build_stamp.h.in ${PROJECT_BINARY_DIR}/generated/module/build_stamp.h @ONLY)
 
 add_library(qvowupif_objs OBJECT ${QVO_MODULE_SOURCES})
 target_include_directories(qvowupif_objs PUBLIC ${PROJECT_SOURCE_DIR})
+target_include_directories(qvowupif_objs PRIVATE ${PROJECT_BINARY_DIR}/generated)
 set_target_properties(qvowupif_objs PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_compile_options(qvowupif_objs PRIVATE
   $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-semantic-interposition -fno-threadsafe-statics>
   -Wall -Wextra)
-target_compile_definitions(qvowupif_objs PRIVATE QVO_BUILD_EPOCH=${QVO_BUILD_EPOCH})
 
 add_library(qvowupif MODULE $<TARGET_OBJECTS:qvowupif_objs>)
 set_target_properties(qvowupif PROPERTIES

@@ -1,0 +1,95 @@
+#include <cstring>
+
+#include "functions/call.h"
+#include "host/exports.h"
+
+namespace {
+
+constexpr int64_t kDefaultCap = 32767;
+
+struct Input {
+  const char* p;
+  int n;
+};
+
+// The part of the window that a digit-encoding informat reads: its content
+// between leading and trailing blanks.
+int strip_window(Input* in) {
+  int t = 0;
+  int start = 0;
+  wzstjls(const_cast<char*>(in->p), in->n, 'n', &t, &start);  // mode n writes nothing
+  in->p += start;
+  in->n = t;
+  return t;
+}
+
+// Sizes the result by the informat's kind and settles what the service reads.
+int64_t size_result(const char* name, int L, int h, int64_t fallback, Input* in) {
+  if (name_is(name, "HEX    ")) return strip_window(in) / 2;
+  if (name_is(name, "OCTAL  ")) return strip_window(in) / 3;
+  if (name_is(name, "BINARY ")) return strip_window(in) / 8;
+  if (name_is(name, "BASE64X")) return (int64_t{3} * strip_window(in)) / 4;
+  if (name_is(name, "CB     ")) {
+    const int64_t twice = int64_t{2} * h;
+    in->n = static_cast<int>(twice < L ? twice : L);
+    return fallback;
+  }
+  if (name_is(name, "PHEX   ")) return h > 0 ? int64_t{2} * h - 1 : 0;
+  return fallback;
+}
+
+}  // namespace
+
+// Reads a text through a character informat into the result area.
+int fncinpc(FNCCALL* call, RETSTG* ret) {
+  GCB* gcb = host_gcb();
+  if (gcb->notask != 0) return RC_FNC_NOTASK;
+  SCRPOOL* pool = gcb->task->scratch;
+  void* mark = scratch_mark(pool);
+  const FNCSTR& src = text_arg(call, 0);
+  const int L = low32(src.len);
+
+  Spec spec;
+  const int bad = fnzgarg(call, spec.name, 'I', 0, &spec.width, &spec.decimals, &spec.handle,
+                          &spec.align);
+  if (bad != 0) return refuse_argument(call, bad);
+
+  if (spec.width < 0) spec.width = L;
+  const int h = qvo_min(L, spec.width);
+  const int maxlen = low32(ret->maxlen);
+  Input in{src.data, h};
+  const int64_t R = size_result(spec.name, L, h, qvo_min(maxlen, kDefaultCap), &in);
+
+  int64_t u = R < maxlen ? R : maxlen;
+  if (u == 0) u = 1;
+  // Grow to at least u: a result sized 0 still lets the service write a byte.
+  const int64_t rc = rzfncSetRetstg(ret, R > u ? R : u);
+  if (low32(rc) != 0) return low32(rc);
+
+  const bool staged = maxlen < u;
+  void* out = staged ? scratch_get(pool, u) : ret->buf;
+  int status = 0;
+  if (out == nullptr) {
+    status = RC_FNC_NOMEMORY;
+  } else {
+    XFREQ req;
+    memset(&req, 0, sizeof req);
+    req.w = spec.width;
+    req.d = spec.decimals;
+    req.in = in.p;
+    req.inlen = in.n;
+    req.out = out;
+    req.outlen = static_cast<int32_t>(u);
+    if (xfxbic(&req, spec.handle) != 0) {
+      status = refuse_argument(call, 0);
+    } else if (staged) {
+      const int64_t copy = ret->maxlen < u ? ret->maxlen : u;
+      if (copy > 0) memcpy(ret->buf, out, static_cast<size_t>(copy));
+      ret->len = ret->maxlen;
+    } else {
+      ret->len = req.outused < u ? req.outused : u;
+    }
+  }
+  finish_call(call, pool, mark, spec.handle);
+  return status;
+}

@@ -1,0 +1,102 @@
+#include <cstring>
+
+#include "functions/call.h"
+#include "host/exports.h"
+
+namespace {
+
+// Result length of a character value of length L. The width becomes L for
+// the names whose width may follow from the value; the digit formats never
+// produce more than factor characters per byte.
+int64_t size_text_result(const char* name, int L, int* width) {
+  int factor = 0;
+  if (name_is(name, "F      ") || name_is(name, "CHAR   ")) {
+    if (*width == -1) *width = L;
+    return *width;
+  }
+  if (name_is(name, "HEX    ")) factor = 2;
+  if (name_is(name, "OCTAL  ")) factor = 3;
+  if (name_is(name, "BINARY ")) factor = 8;
+  if (factor == 0) return *width;
+  if (*width < 0) *width = L;
+  const int64_t most = int64_t{factor} * L;
+  return most < *width ? most : *width;
+}
+
+// A width still unset after sizing: $BASE64X takes the length of the full
+// encoding of the value; anything else gives an empty result.
+int64_t unset_width_result(const char* name, int L) {
+  if (!name_is(name, "BASE64X") || L <= 0) return 0;
+  const int64_t full = (int64_t{L} + 2) / 3 * 4;
+  return full < 2147483647 ? full : 2147483647;
+}
+
+void justify(const GCB* gcb, RETSTG* ret, char align) {
+  const char mapped = static_cast<char>(gcb->lcmap[static_cast<unsigned char>(align)]);
+  if (wzstpos("lrc", 3, mapped) < 0) return;
+  wzstjls(ret->buf, low32(ret->len), mapped, nullptr, nullptr);
+}
+
+}  // namespace
+
+// Writes a character or numeric value through a format into the result area,
+// cuts a result longer than the host accepts and justifies it on request.
+int fncput(FNCCALL* call, RETSTG* ret) {
+  GCB* gcb = host_gcb();
+  if (gcb->notask != 0) return RC_FNC_NOTASK;
+  SCRPOOL* pool = gcb->task->scratch;
+  void* mark = scratch_mark(pool);
+  const bool numeric = (call->args[0].flags & kArgNumeric) != 0;
+
+  Spec spec;
+  const int bad = fnzgarg(call, spec.name, 'F', numeric ? 1 : 0, &spec.width, &spec.decimals,
+                          &spec.handle, &spec.align);
+  if (bad != 0) return refuse_argument(call, bad);
+
+  const FNCSTR* text = numeric ? nullptr : &text_arg(call, 0);
+  const int L = numeric ? 8 : low32(text->len);
+  int64_t N = numeric ? spec.width : size_text_result(spec.name, L, &spec.width);
+  if (spec.width == -1) {
+    N = numeric ? 0 : unset_width_result(spec.name, L);
+    spec.width = static_cast<int>(N);
+  }
+
+  const int64_t rc = rzfncSetRetstg(ret, N);
+  if (low32(rc) != 0) return low32(rc);
+
+  const int maxlen = low32(ret->maxlen);
+  const bool staged = N > maxlen;
+  void* out = staged ? scratch_get(pool, N) : ret->buf;
+  if (out == nullptr) {
+    finish_call(call, pool, mark, spec.handle);
+    return RC_FNC_NOMEMORY;
+  }
+
+  XFREQ req;
+  memset(&req, 0, sizeof req);
+  req.w = spec.width;
+  req.d = spec.decimals;
+  req.out = out;
+  req.outlen = static_cast<int32_t>(N);
+  req.ctl = kXfCtlFormat;
+  if (numeric) {
+    req.in = call->args[0].value;
+    req.inlen = 8;
+    xfxbpn(&req, spec.handle);
+  } else {
+    req.in = text->data;
+    req.inlen = L;
+    xfxbpc(&req, spec.handle);
+  }
+
+  if (staged) {
+    // Only the part the host accepts is handed back; never more than was staged.
+    const int64_t copy = ret->maxlen < N ? ret->maxlen : N;
+    if (copy > 0) memcpy(ret->buf, out, static_cast<size_t>(copy));
+    N = maxlen;
+  }
+  ret->len = N;
+  justify(gcb, ret, spec.align);
+  finish_call(call, pool, mark, spec.handle);
+  return 0;
+}
