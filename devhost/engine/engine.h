@@ -1,6 +1,10 @@
 // The stand-in host's format engine: a catalog of formats and informats and
 // the services the module reaches through its stubs. Each service has the C
 // signature of the stub that leads to it (host/services.h).
+//
+// The services are also the engine's direct API: resolve a name once with
+// svc_xfrname, then call svc_xfxbic, svc_xfxbin, svc_xfxbpc or svc_xfxbpn with
+// the handle as often as wanted. CATALOG.md lists the formats and informats.
 #pragma once
 
 #include <memory>
@@ -21,6 +25,13 @@ using ContextPtr = std::unique_ptr<Context, ContextDeleter>;
 ContextPtr make_context();
 // Handles resolved and not yet released (a shared handle counts once per resolve).
 int live_handles(const Context& ctx);
+
+// Results of the services; the callers only tell 0 from the rest.
+inline constexpr int kXfOk = 0;
+inline constexpr int kXfUnreadable = 1;  // the text is not readable by the informat
+inline constexpr int kXfUnknown = 2;     // no such format or informat
+inline constexpr int kXfBadHandle = 3;   // null, foreign or already released handle
+inline constexpr int kXfBadRequest = 4;  // a request the service cannot carry out
 
 extern "C" {
 int svc_xfrname(void* xfctx, const char* name, int len, int kind, XFINFO* info, void** handle);

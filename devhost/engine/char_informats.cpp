@@ -1,0 +1,167 @@
+// Character informats: the text itself, or bytes decoded from digits. The
+// digit informats read the window without its outer blanks and fail on any
+// other character that is not a digit of their kind, and on a last group of
+// digits that is incomplete. Output beyond XFREQ.outlen is dropped, and
+// XFREQ.outused counts the bytes written.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "devhost/engine/conversions.h"
+#include "devhost/engine/engine.h"
+#include "devhost/engine/punch_code.h"
+#include "devhost/engine/request_io.h"
+
+namespace devhost::engine {
+namespace {
+
+constexpr int8_t kNotDigit = -1;
+constexpr int8_t kPadding = -2;
+
+constexpr auto kHexValues = [] {
+  std::array<int8_t, 256> table{};
+  table.fill(kNotDigit);
+  for (int i = 0; i < 10; ++i) table['0' + i] = static_cast<int8_t>(i);
+  for (int i = 0; i < 6; ++i) {
+    table['A' + i] = static_cast<int8_t>(10 + i);
+    table['a' + i] = static_cast<int8_t>(10 + i);
+  }
+  return table;
+}();
+
+constexpr auto kBase64Values = [] {
+  std::array<int8_t, 256> table{};
+  table.fill(kNotDigit);
+  for (int i = 0; i < 26; ++i) {
+    table['A' + i] = static_cast<int8_t>(i);
+    table['a' + i] = static_cast<int8_t>(26 + i);
+  }
+  for (int i = 0; i < 10; ++i) table['0' + i] = static_cast<int8_t>(52 + i);
+  table['+'] = 62;
+  table['/'] = 63;
+  table['='] = kPadding;
+  return table;
+}();
+
+// Collects output bytes, keeping those that fit in the request's output.
+class Output {
+ public:
+  explicit Output(XFREQ& req) : req_(req), out_(output_bytes(req)), room_(output_room(req)) {}
+  void put(char c) {
+    if (used_ < room_) out_[used_++] = c;
+  }
+  int finish(int result) {
+    req_.outused = used_;
+    return result;
+  }
+
+ private:
+  XFREQ& req_;
+  char* out_;
+  int room_;
+  int used_ = 0;
+};
+
+uint8_t byte_at(std::string_view text, size_t i) { return static_cast<uint8_t>(text[i]); }
+
+// Decodes groups of kDigits digits of the given base, each group one byte.
+template <int kDigits, int kBase>
+int read_digit_groups(XFREQ& req, const std::array<int8_t, 256>* values) {
+  const std::string_view text = trim_blanks(input_window(req, 1));
+  Output out(req);
+  if (text.size() % kDigits != 0) return out.finish(kXfUnreadable);
+  for (size_t i = 0; i < text.size(); i += kDigits) {
+    int byte = 0;
+    for (size_t k = 0; k < kDigits; ++k) {
+      const uint8_t c = byte_at(text, i + k);
+      const int digit = values ? (*values)[c] : c - '0';
+      if (digit < 0 || digit >= kBase) return out.finish(kXfUnreadable);
+      byte = byte * kBase + digit;
+    }
+    if (byte > 255) return out.finish(kXfUnreadable);
+    out.put(static_cast<char>(byte));
+  }
+  return out.finish(kXfOk);
+}
+
+// "=" may stand only in the last two places of the last group, and a "=" in
+// the third place needs one in the fourth.
+bool valid_padding(const int8_t (&digits)[4], bool last_group) {
+  if (digits[0] == kPadding || digits[1] == kPadding) return false;
+  if (digits[2] == kPadding && digits[3] != kPadding) return false;
+  return last_group || digits[3] != kPadding;
+}
+
+}  // namespace
+
+int read_text(XFREQ& req, const XFINFO& /*info*/) {
+  const std::string_view text = input_window(req, 1);
+  const int n = std::min(static_cast<int>(text.size()), output_room(req));
+  if (n > 0) memcpy(output_bytes(req), text.data(), static_cast<size_t>(n));
+  req.outused = n;
+  return kXfOk;
+}
+
+int read_hex(XFREQ& req, const XFINFO& /*info*/) {
+  return read_digit_groups<2, 16>(req, &kHexValues);
+}
+
+// Three octal digits per byte; a group above 377 is no byte and fails.
+int read_octal(XFREQ& req, const XFINFO& /*info*/) {
+  return read_digit_groups<3, 8>(req, nullptr);
+}
+
+int read_binary(XFREQ& req, const XFINFO& /*info*/) {
+  return read_digit_groups<8, 2>(req, nullptr);
+}
+
+// Groups of four digits, three bytes each; the last group may end in "=" or
+// "==". Bits left over by the padding are ignored.
+int read_base64(XFREQ& req, const XFINFO& /*info*/) {
+  const std::string_view text = trim_blanks(input_window(req, 1));
+  Output out(req);
+  if (text.size() % 4 != 0) return out.finish(kXfUnreadable);
+  for (size_t i = 0; i < text.size(); i += 4) {
+    int8_t digits[4];
+    for (size_t k = 0; k < 4; ++k) {
+      digits[k] = kBase64Values[byte_at(text, i + k)];
+      if (digits[k] == kNotDigit) return out.finish(kXfUnreadable);
+    }
+    if (!valid_padding(digits, i + 4 == text.size())) return out.finish(kXfUnreadable);
+    const int bytes = digits[2] == kPadding ? 1 : digits[3] == kPadding ? 2 : 3;
+    uint32_t group = 0;
+    for (const int8_t digit : digits) group = (group << 6) | (digit < 0 ? 0u : uint32_t(digit));
+    for (int b = 0; b < bytes; ++b) out.put(static_cast<char>(group >> (16 - 8 * b)));
+  }
+  return out.finish(kXfOk);
+}
+
+// Packed decimal: each byte gives two hexadecimal digits, and the last
+// byte's low half (the sign) is dropped. The halves are not checked.
+int read_packed_hex(XFREQ& req, const XFINFO& /*info*/) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  const std::string_view bytes = input_window(req, 1);
+  Output out(req);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    out.put(kDigits[byte_at(bytes, i) >> 4]);
+    if (i + 1 < bytes.size()) out.put(kDigits[byte_at(bytes, i) & 15]);
+  }
+  return out.finish(kXfOk);
+}
+
+// Two bytes of punches per character (punch_code.h); the width counts
+// characters.
+int read_column_binary(XFREQ& req, const XFINFO& /*info*/) {
+  const std::string_view bytes = input_window(req, 2);
+  Output out(req);
+  if (bytes.size() % 2 != 0) return out.finish(kXfUnreadable);
+  for (size_t i = 0; i < bytes.size(); i += 2) {
+    const char c = punched_character(byte_at(bytes, i), byte_at(bytes, i + 1));
+    if (c == kNoCharacter) return out.finish(kXfUnreadable);
+    out.put(c);
+  }
+  return out.finish(kXfOk);
+}
+
+}  // namespace devhost::engine

@@ -1,0 +1,15 @@
+// Reading a decimal number from text.
+#pragma once
+
+#include <string_view>
+
+namespace devhost::engine {
+
+// Reads the whole of text as [sign]digits[.digits], followed by
+// E[sign]digits (or e) when with_exponent is set. Without a point, the last
+// implied digits are decimals. The result is correctly rounded; false when
+// text is not such a number or its magnitude overflows a double (a number
+// too small for a double reads as zero).
+bool read_decimal(std::string_view text, bool with_exponent, int implied, double& value);
+
+}  // namespace devhost::engine

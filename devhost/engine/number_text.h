@@ -1,0 +1,21 @@
+// Numbers written as fixed-point or scientific text within a width. Each
+// routine writes into buf (at least kNumberTextMax bytes) and returns the
+// length, or -1 when the number does not fit. Rounding is that of printf: to
+// nearest on the exact binary value, ties to even. A result whose digits are
+// all zero carries no minus sign.
+#pragma once
+
+namespace devhost::engine {
+
+inline constexpr int kNumberTextMax = 128;
+
+// |v| with exactly d decimals (0 to 31), at most w (up to 32) characters.
+int fixed_text(double v, int d, int w, char* buf);
+
+// v as D.ddd...E+XX in at most w characters, with as many decimals as fit,
+// or want of them when want is above 0 and they fit. With reserve_sign a
+// positive number leaves one character free, so that positive and negative
+// numbers show the same digits.
+int sci_text(double v, int w, int want, bool reserve_sign, char* buf);
+
+}  // namespace devhost::engine
