@@ -50,8 +50,8 @@ int fncinpc(FNCCALL* call, RETSTG* ret) {
   const int L = low32(src.len);
 
   Spec spec;
-  const int bad = fnzgarg(call, spec.name, 'I', 0, &spec.width, &spec.decimals, &spec.handle,
-                          &spec.align);
+  const int bad =
+      fnzgarg(call, spec.name, 'I', 0, &spec.width, &spec.decimals, &spec.handle, &spec.align);
   if (bad != 0) return refuse_argument(call, bad);
 
   if (spec.width < 0) spec.width = L;

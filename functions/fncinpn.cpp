@@ -14,8 +14,8 @@ int fncinpn(FNCCALL* call, double* result) {
   const int L = low32(src.len);
 
   Spec spec;
-  const int bad = fnzgarg(call, spec.name, 'I', 1, &spec.width, &spec.decimals, &spec.handle,
-                          &spec.align);
+  const int bad =
+      fnzgarg(call, spec.name, 'I', 1, &spec.width, &spec.decimals, &spec.handle, &spec.align);
   if (bad != 0) return refuse_argument(call, bad);
 
   const char* input = src.data;

@@ -11,7 +11,8 @@ inline constexpr int kKeyLen = 7;
 // "$" and the key as the little-endian word of the name's first eight bytes.
 constexpr uint64_t dollar_key(const char (&key)[kKeyLen + 1]) {
   uint64_t word = '$';
-  for (int i = 0; i < kKeyLen; ++i) word |= uint64_t{static_cast<unsigned char>(key[i])} << (8 * (i + 1));
+  for (int i = 0; i < kKeyLen; ++i)
+    word |= uint64_t{static_cast<unsigned char>(key[i])} << (8 * (i + 1));
   return word;
 }
 

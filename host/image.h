@@ -8,39 +8,39 @@ extern "C" {
 
 // Image information block, returned by the entry point.
 struct MCNINFO {
-  char eyecatcher[24];      // 0: "QVO_Image_Information=" and two NULs
-  uint32_t word24;          // 24
-  unsigned char zero28[4];  // 28
-  int64_t eight;            // 32: 8
-  char release[6];          // 40: short release "d.dd"
-  char release_id[20];      // 46: full release identifier
-  char build_date[12];      // 66: "Mon dd yyyy"
-  unsigned char zero78[18]; // 78
-  const void* const* pcns;  // 96: the entry list
-  const char* copyright;    // 104
-  char digits[8];           // 112
+  char eyecatcher[24];       // 0: "QVO_Image_Information=" and two NULs
+  uint32_t word24;           // 24
+  unsigned char zero28[4];   // 28
+  int64_t eight;             // 32: 8
+  char release[6];           // 40: short release "d.dd"
+  char release_id[20];       // 46: full release identifier
+  char build_date[12];       // 66: "Mon dd yyyy"
+  unsigned char zero78[18];  // 78
+  const void* const* pcns;   // 96: the entry list
+  const char* copyright;     // 104
+  char digits[8];            // 112
 };
 
 // Entry descriptor naming the registration routine.
 struct PCNENTRY {
-  unsigned char head[8];    // 0: 00 00 FF FF FF FF FF FF
-  int64_t w8;               // 8: 1024
-  int64_t w16;              // 16: 1024
-  char name[16];            // 24: "qvowupif", NUL-padded
-  void* (*routine)(void);   // 40
-  int64_t w48;              // 48: 1
-  int64_t w56;              // 56
-  int64_t w64;              // 64
-  int64_t w72;              // 72: 15
+  unsigned char head[8];   // 0: 00 00 FF FF FF FF FF FF
+  int64_t w8;              // 8: 1024
+  int64_t w16;             // 16: 1024
+  char name[16];           // 24: "qvowupif", NUL-padded
+  void* (*routine)(void);  // 40
+  int64_t w48;             // 48: 1
+  int64_t w56;             // 56
+  int64_t w64;             // 64
+  int64_t w72;             // 72: 15
 };
 
 // Function table handed to the host by the registration routine.
 struct FNCTAB {
-  unsigned char head[8];    // 0: left as the pool handed it out
-  void* fncinpc;            // 8
-  void* fncinpn;            // 16
-  void* fncput_c;           // 24
-  void* fncput_n;           // 32
+  unsigned char head[8];  // 0: left as the pool handed it out
+  void* fncinpc;          // 8
+  void* fncinpn;          // 16
+  void* fncput_c;         // 24
+  void* fncput_n;         // 32
 };
 
 // Version-control record copied out by rzvercn1.

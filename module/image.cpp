@@ -1,7 +1,8 @@
 // The blocks a host reads first: the image information block, the entry
 // list and the descriptor of the registration routine.
-#include "host/exports.h"
 #include "host/image.h"
+
+#include "host/exports.h"
 #include "module/build_stamp.h"
 
 extern "C" {
@@ -15,31 +16,31 @@ const char kCopyright[] = "Copyright (c) 2026 The qvowupif developers. All right
 }
 
 const PCNENTRY pcn_QVOWUPIF = {
-    {0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
-    1024,
-    1024,
-    "qvowupif",
-    qvowupif,
-    1,
-    0,
-    0,
-    15,
+    .head = {0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+    .w8 = 1024,
+    .w16 = 1024,
+    .name = "qvowupif",
+    .routine = qvowupif,
+    .w48 = 1,
+    .w56 = 0,
+    .w64 = 0,
+    .w72 = 15,
 };
 
 const void* const mcn_pcns[2] = {&pcn_QVOWUPIF, nullptr};
 
 const MCNINFO vi_mcn = {
-    "QVO_Image_Information=",
-    1,
-    {},
-    8,
-    "1.00",
-    "1.00.QV00B000001",
-    QVO_BUILD_DATE,
-    {},
-    mcn_pcns,
-    kCopyright,
-    "001",
+    .eyecatcher = "QVO_Image_Information=",
+    .word24 = 1,
+    .zero28 = {},
+    .eight = 8,
+    .release = "1.00",
+    .release_id = "1.00.QV00B000001",
+    .build_date = QVO_BUILD_DATE,
+    .zero78 = {},
+    .pcns = mcn_pcns,
+    .copyright = kCopyright,
+    .digits = "001",
 };
 
 static_assert(sizeof("QVO_Image_Information=") == 23);

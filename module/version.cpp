@@ -24,9 +24,24 @@ static_assert(sizeof(kDescription) == 66);
 static_assert(sizeof(QVO_BUILD_TEXT) == 29, "build text is Www Mmm dd hh:mm:ss ZZZ yyyy");
 
 const VERCON info = {
-    kReleaseId, kLocation, kEmpty, QVO_BUILD_TIME, "qvof",   "QV0TOK01", "fnc",
-    kToken2,    kEmpty,    "version", "::",      kEmpty,  kHotfix, kToken3,
-    kDescription, "wupif", QVO_BUILD_TEXT, {},
+    .release_id = kReleaseId,
+    .location = kLocation,
+    .empty16 = kEmpty,
+    .build_time = QVO_BUILD_TIME,
+    .code4 = "qvof",
+    .token1 = "QV0TOK01",
+    .code3 = "fnc",
+    .token2 = kToken2,
+    .empty64 = kEmpty,
+    .version = "version",
+    .colons = "::",
+    .empty88 = kEmpty,
+    .hotfix = kHotfix,
+    .token3 = kToken3,
+    .description = kDescription,
+    .code5 = "wupif",
+    .build_text = QVO_BUILD_TEXT,
+    .zero = {},
 };
 
 }  // namespace

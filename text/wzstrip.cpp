@@ -38,12 +38,14 @@ int wzstrip(const char* text, int len) {
   if (len <= 16) return strip_short(s, len);
 
   const unsigned char* p = s + len;
-  const auto* tail = reinterpret_cast<const unsigned char*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t{7});
+  const auto* tail =
+      reinterpret_cast<const unsigned char*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t{7});
   for (; p > tail; --p) {
     if (p[-1] != ' ') return static_cast<int>(p - s);
   }
   // Over 16 bytes always hold at least one whole aligned word.
-  const auto* head = reinterpret_cast<const unsigned char*>((reinterpret_cast<uintptr_t>(s) + 7) & ~uintptr_t{7});
+  const auto* head =
+      reinterpret_cast<const unsigned char*>((reinterpret_cast<uintptr_t>(s) + 7) & ~uintptr_t{7});
   if (load_word(head) != kBlankWord) {
     // The first word stops both scans, so neither needs a bound test.
     while (load_word(p - 8) == kBlankWord) p -= 8;

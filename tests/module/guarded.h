@@ -30,7 +30,8 @@ class Guarded {
   // offset: bytes between the first guard page and the text, or kFlushEnd.
   Guarded(const std::string& text, int offset) : size_(text.size()) {
     page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    void* base = mmap(nullptr, 3 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* base =
+        mmap(nullptr, 3 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED) throw std::runtime_error("mmap failed");
     base_ = static_cast<char*>(base);
     mprotect(base_, page_, PROT_NONE);

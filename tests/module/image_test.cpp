@@ -1,4 +1,6 @@
 // The blocks a host reads at load, the entry point and the registration.
+#include "host/image.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 
 #include "devhost/host.h"
 #include "host/exports.h"
-#include "host/image.h"
 
 extern "C" {
 extern const MCNINFO vi_mcn;

@@ -1,11 +1,11 @@
 // The in-line scratch operations on a hand-built pool record whose routines
 // only count, so that every fast path and every fall-back to the pool shows.
+#include "functions/scratch.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
-
-#include "functions/scratch.h"
 
 namespace {
 
@@ -66,12 +66,9 @@ struct GetCase {
 
 TEST(Scratch, GetServesFromTheBlockWhenTheRequestFitsBeforeRounding) {
   const GetCase cases[] = {
-      {"zero bytes", 40, 0, true, 40},
-      {"rounded to 8", 40, 5, true, 32},
-      {"exactly left", 16, 16, true, 0},
-      {"fits only before rounding", 5, 3, true, -3},
-      {"one too many", 16, 17, false, 16},
-      {"negative left serves nothing", -3, 0, false, -3},
+      {"zero bytes", 40, 0, true, 40},     {"rounded to 8", 40, 5, true, 32},
+      {"exactly left", 16, 16, true, 0},   {"fits only before rounding", 5, 3, true, -3},
+      {"one too many", 16, 17, false, 16}, {"negative left serves nothing", -3, 0, false, -3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -113,8 +110,8 @@ TEST(Scratch, ReleaseOutsideTheCurrentBlockGoesToThePool) {
     const char* what;
     bool full_block;  // the mark was taken at the end of a full block
   };
-  for (const Case c : {Case{"mark at the end of the data area", true},
-                       Case{"mark in an older block", false}}) {
+  for (const Case c :
+       {Case{"mark at the end of the data area", true}, Case{"mark in an older block", false}}) {
     SCOPED_TRACE(c.what);
     CountingPool p;
     p.use(p.block, c.full_block ? CountingPool::kData : 8, c.full_block ? 0 : 56);

@@ -85,10 +85,9 @@ TEST(Stubs, EachReachesItsSlotWithArgumentsIdentifierAndResult) {
     host.fill_tssvec(0xFF);
     probe_ident = 0;
     g_calls = 0;
-    const std::array<uint64_t, 8> sent = {0x1111111111111111, 0x2222222222222222,
-                                          0x3333333333333333, 0x4444444444444444,
-                                          0x5555555555555555, 0x6666666666666666,
-                                          0x7777777777777777, 0x8888888888888888};
+    const std::array<uint64_t, 8> sent = {
+        0x1111111111111111, 0x2222222222222222, 0x3333333333333333, 0x4444444444444444,
+        0x5555555555555555, 0x6666666666666666, 0x7777777777777777, 0x8888888888888888};
     const int64_t result = reinterpret_cast<Wide>(stub.plain)(sent[0], sent[1], sent[2], sent[3],
                                                               sent[4], sent[5], sent[6], sent[7]);
     EXPECT_EQ(g_calls, 1);

@@ -53,10 +53,12 @@ struct JlsCase {
 
 TEST(Wzstjls, ModesTable) {
   const std::vector<JlsCase> cases = {
-      {"  ab ", 'C', " ab  ", 1, 2}, {"  ab ", 'L', "ab   ", 0, 2}, {"  ab ", 'R', "   ab", 3, 2},
-      {"  ab ", 'n', "  ab ", 2, 2}, {"  ab ", 'c', " ab  ", 1, 2}, {"  ab ", 'l', "ab   ", 0, 2},
-      {"  ab ", 'r', "   ab", 3, 2}, {"ab     ", 'C', "  ab   ", 2, 2}, {"     ", 'C', "     ", 0, 0},
-      {"a b", 'R', "a b", 0, 3},     {"x", 'L', "x", 0, 1},             {" a b   ", 'R', "    a b", 4, 3},
+      {"  ab ", 'C', " ab  ", 1, 2}, {"  ab ", 'L', "ab   ", 0, 2},
+      {"  ab ", 'R', "   ab", 3, 2}, {"  ab ", 'n', "  ab ", 2, 2},
+      {"  ab ", 'c', " ab  ", 1, 2}, {"  ab ", 'l', "ab   ", 0, 2},
+      {"  ab ", 'r', "   ab", 3, 2}, {"ab     ", 'C', "  ab   ", 2, 2},
+      {"     ", 'C', "     ", 0, 0}, {"a b", 'R', "a b", 0, 3},
+      {"x", 'L', "x", 0, 1},         {" a b   ", 'R', "    a b", 4, 3},
   };
   for (const auto& c : cases) {
     Guarded g(c.text, Guarded::kFlushEnd);
