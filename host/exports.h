@@ -30,8 +30,8 @@ int qvo_min(int a, int b) __asm__("min");
 
 // Module image, entry and registration.
 void* mcn_main(GCB* gcb, void* pidb);
-void himodcn(void);
-void* qvowupif(void);
+void himodcn();
+void* qvowupif();
 void rzvercn1(void* area);
 
 extern GCB* v_global_gcb_anchor;

@@ -27,7 +27,7 @@ struct PCNENTRY {
   int64_t w8;              // 8: 1024
   int64_t w16;             // 16: 1024
   char name[16];           // 24: "qvowupif", NUL-padded
-  void* (*routine)(void);  // 40
+  void* (*routine)();  // 40
   int64_t w48;             // 48: 1
   int64_t w56;             // 56
   int64_t w64;             // 64
