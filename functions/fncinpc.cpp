@@ -68,27 +68,29 @@ int fncinpc(FNCCALL* call, RETSTG* ret) {
 
   const bool staged = maxlen < u;
   void* out = staged ? scratch_get(pool, u) : ret->buf;
-  int status = 0;
   if (out == nullptr) {
-    status = RC_FNC_NOMEMORY;
+    finish_call(call, pool, mark, spec.handle);
+    return RC_FNC_NOMEMORY;
+  }
+
+  XFREQ req;
+  memset(&req, 0, sizeof req);
+  req.w = spec.width;
+  req.d = spec.decimals;
+  req.in = in.p;
+  req.inlen = in.n;
+  req.out = out;
+  req.outlen = static_cast<int32_t>(u);
+  int status = 0;
+  if (xfxbic(&req, spec.handle) != 0) {
+    status = refuse_argument(call, 0);
+  } else if (staged) {
+    // Only the part the host accepts is handed back; never more than was staged.
+    const int64_t copy = ret->maxlen < u ? ret->maxlen : u;
+    if (copy > 0) memcpy(ret->buf, out, static_cast<size_t>(copy));
+    ret->len = ret->maxlen;
   } else {
-    XFREQ req;
-    memset(&req, 0, sizeof req);
-    req.w = spec.width;
-    req.d = spec.decimals;
-    req.in = in.p;
-    req.inlen = in.n;
-    req.out = out;
-    req.outlen = static_cast<int32_t>(u);
-    if (xfxbic(&req, spec.handle) != 0) {
-      status = refuse_argument(call, 0);
-    } else if (staged) {
-      const int64_t copy = ret->maxlen < u ? ret->maxlen : u;
-      if (copy > 0) memcpy(ret->buf, out, static_cast<size_t>(copy));
-      ret->len = ret->maxlen;
-    } else {
-      ret->len = req.outused < u ? req.outused : u;
-    }
+    ret->len = req.outused < u ? req.outused : u;
   }
   finish_call(call, pool, mark, spec.handle);
   return status;

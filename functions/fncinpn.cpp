@@ -19,25 +19,25 @@ int fncinpn(FNCCALL* call, double* result) {
   if (bad != 0) return refuse_argument(call, bad);
 
   const char* input = src.data;
-  int status = 0;
   if (L < spec.width) {
     auto* copy = static_cast<char*>(scratch_get(pool, spec.width));
-    if (copy != nullptr) vzmp(src.data, L, copy, spec.width);
+    if (copy == nullptr) {
+      finish_call(call, pool, mark, spec.handle);
+      return RC_FNC_NOMEMORY;
+    }
+    vzmp(src.data, L, copy, spec.width);
     input = copy;
   }
-  if (input == nullptr && L < spec.width) {
-    status = RC_FNC_NOMEMORY;
-  } else {
-    XFREQ req;
-    memset(&req, 0, sizeof req);
-    req.w = spec.width;
-    req.d = spec.decimals;
-    req.in = input;
-    req.inlen = L;
-    req.out = result;
-    req.outlen = 8;
-    if (xfxbin(&req, spec.handle) != 0) status = refuse_argument(call, 0);
-  }
+
+  XFREQ req;
+  memset(&req, 0, sizeof req);
+  req.w = spec.width;
+  req.d = spec.decimals;
+  req.in = input;
+  req.inlen = L;
+  req.out = result;
+  req.outlen = 8;
+  const int status = xfxbin(&req, spec.handle) == 0 ? 0 : refuse_argument(call, 0);
   finish_call(call, pool, mark, spec.handle);
   return status;
 }
