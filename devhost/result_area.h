@@ -1,0 +1,57 @@
+// A result area (RETSTG) with the memory behind it.
+//
+// Pooled: the buffer comes from the area's own MemPool, so the module may grow
+// it with the pool's realloc (counted, can be told to fail); the buffer starts
+// with `cap` bytes (none and a null buffer when cap is 0).
+// Fixed: a buffer of maxlen bytes and no pool; guard bytes on both sides show
+// a write outside it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "devhost/mem_pool.h"
+#include "host/records.h"
+
+namespace devhost {
+
+struct Pooled {
+  int64_t maxlen = 32767;
+  int64_t cap = 16;
+};
+
+struct Fixed {
+  int64_t maxlen = 32767;
+};
+
+class ResultArea {
+ public:
+  explicit ResultArea(Pooled options);
+  explicit ResultArea(Fixed options);
+  ResultArea(const ResultArea&) = delete;
+  ResultArea& operator=(const ResultArea&) = delete;
+
+  RETSTG* record() { return &ret_; }
+  // The result text: len bytes of buf.
+  std::string_view text() const;
+  // Null for a fixed buffer.
+  MemPool* pool() { return pool_.get(); }
+  bool fixed() const { return pool_ == nullptr; }
+  // Fixed: the guards on both sides hold. Pooled: every pool block's trailer holds.
+  bool guards_intact() const;
+  // Sets len back to the value that marks "not set by the module".
+  void reset_len() { ret_.len = kUnsetLen; }
+
+  static constexpr int64_t kUnsetLen = -12345;
+  static constexpr int64_t kGuard = 32;
+  static constexpr uint8_t kGuardByte = 0x5A;
+  static constexpr uint8_t kFreshByte = 0xEE;  // the inside of a fixed buffer before use
+
+ private:
+  RETSTG ret_{};
+  std::unique_ptr<MemPool> pool_;
+  std::unique_ptr<uint8_t[]> fixed_;  // guard, maxlen bytes, guard
+};
+
+}  // namespace devhost

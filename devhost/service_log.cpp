@@ -1,0 +1,45 @@
+#include "devhost/service_log.h"
+
+#include <algorithm>
+#include <ranges>
+
+namespace devhost {
+
+ServiceLog::~ServiceLog() {
+  // Backwards, so that a slot recorded twice ends with its first routine.
+  for (auto& r : std::views::reverse(restores_)) {
+    host_.set_service(r.id, r.routine);
+    r.detach();
+  }
+}
+
+void ServiceLog::append(ServiceCall call) {
+  std::lock_guard lock(mutex_);
+  calls_.push_back(std::move(call));
+}
+
+std::vector<ServiceCall> ServiceLog::calls() const {
+  std::lock_guard lock(mutex_);
+  return calls_;
+}
+
+std::vector<std::string> ServiceLog::names() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> out;
+  out.reserve(calls_.size());
+  for (const auto& c : calls_) out.emplace_back(c.name);
+  return out;
+}
+
+size_t ServiceLog::count(std::string_view name) const {
+  std::lock_guard lock(mutex_);
+  return static_cast<size_t>(std::count_if(calls_.begin(), calls_.end(),
+                                           [&](const ServiceCall& c) { return c.name == name; }));
+}
+
+void ServiceLog::clear() {
+  std::lock_guard lock(mutex_);
+  calls_.clear();
+}
+
+}  // namespace devhost
