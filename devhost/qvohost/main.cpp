@@ -1,0 +1,88 @@
+// qvohost: runs the four functions of a qvowupif module from the shell, through
+// the same path the QVO host takes (see devhost/README.md).
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "devhost/loader.h"
+#include "devhost/qvohost/info.h"
+#include "devhost/qvohost/options.h"
+#include "devhost/qvohost/output.h"
+#include "devhost/qvohost/runner.h"
+#include "devhost/qvohost/stream.h"
+
+namespace qvohost {
+namespace {
+
+constexpr int kExitRefused = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitLoad = 3;
+
+std::string beside_executable() {
+  std::string self(4096, '\0');
+  const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
+  if (n <= 0) return "qvowupif.so";
+  self.resize(static_cast<size_t>(n));
+  return self.substr(0, self.rfind('/') + 1) + "qvowupif.so";
+}
+
+std::string module_path(const Options& o) {
+  if (!o.module.empty()) return o.module;
+  if (const char* env = std::getenv("QVO_MODULE"); env != nullptr && *env != '\0') return env;
+  return beside_executable();
+}
+
+int run_info(const Options& o) {
+  devhost::Host host;
+  const devhost::Module module(module_path(o), host);
+  print_info(module, stdout);
+  return 0;
+}
+
+int run_conversion(const Options& o) {
+  Runner runner(o, module_path(o));
+  if (o.value == "-") return stream_lines(runner, o.show, stdin, stdout, stderr);
+  const Outcome outcome = runner.run(o.value);
+  if (!outcome.ok) std::fprintf(stderr, "qvohost: %s\n", outcome.message.c_str());
+  if (outcome.ok || o.show) {
+    std::string line;
+    append_result(line, outcome, o.show);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+  }
+  return outcome.ok ? 0 : kExitRefused;
+}
+
+int run(const std::vector<std::string>& args) {
+  Options o;
+  try {
+    o = parse_options(args);
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "qvohost: %s\n(qvohost --help lists the commands and options)\n",
+                 e.what());
+    return kExitUsage;
+  }
+  try {
+    switch (o.command) {
+      case Command::kHelp:
+        std::fputs(usage_text(), stdout);
+        return 0;
+      case Command::kInfo:
+        return run_info(o);
+      default:
+        return run_conversion(o);
+    }
+  } catch (const devhost::LoadError& e) {
+    std::fprintf(stderr, "qvohost: cannot load the module: %s\n", e.what());
+    return kExitLoad;
+  }
+}
+
+}  // namespace
+}  // namespace qvohost
+
+int main(int argc, char** argv) {
+  return qvohost::run(std::vector<std::string>(argv + 1, argv + argc));
+}

@@ -1,0 +1,17 @@
+// Strict number parsing and shortest round-trip printing.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace qvohost {
+
+// The whole text must be a decimal or scientific number (or inf/nan).
+std::optional<double> parse_double(std::string_view text);
+// The whole text must be a decimal integer.
+std::optional<int64_t> parse_int(std::string_view text);
+// The shortest text that reads back as the same double; returns its length.
+int format_double(double value, char (&out)[32]);
+
+}  // namespace qvohost
