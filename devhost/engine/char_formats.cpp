@@ -16,7 +16,7 @@ constexpr char kBase64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrst
 
 constexpr auto kHexPairs = [] {
   std::array<char, 512> table{};
-  for (int b = 0; b < 256; ++b) {
+  for (size_t b = 0; b < 256; ++b) {
     table[2 * b] = kHexDigits[b >> 4];
     table[2 * b + 1] = kHexDigits[b & 15];
   }
@@ -25,8 +25,8 @@ constexpr auto kHexPairs = [] {
 
 constexpr auto kBitOctets = [] {
   std::array<char, 2048> table{};
-  for (int b = 0; b < 256; ++b) {
-    for (int bit = 0; bit < 8; ++bit) table[8 * b + bit] = (b >> (7 - bit)) & 1 ? '1' : '0';
+  for (size_t b = 0; b < 256; ++b) {
+    for (size_t bit = 0; bit < 8; ++bit) table[8 * b + bit] = (b >> (7 - bit)) & 1 ? '1' : '0';
   }
   return table;
 }();
@@ -92,7 +92,7 @@ int put_upcase(XFREQ& req, const XFINFO& /*info*/) {
 }
 
 int put_hex(XFREQ& req, const XFINFO& /*info*/) {
-  return put_digits<2>(req, [](uint8_t b, char* d) { memcpy(d, &kHexPairs[2 * b], 2); });
+  return put_digits<2>(req, [](uint8_t b, char* d) { memcpy(d, &kHexPairs[size_t{2} * b], 2); });
 }
 
 int put_octal(XFREQ& req, const XFINFO& /*info*/) {
@@ -104,7 +104,7 @@ int put_octal(XFREQ& req, const XFINFO& /*info*/) {
 }
 
 int put_binary(XFREQ& req, const XFINFO& /*info*/) {
-  return put_digits<8>(req, [](uint8_t b, char* d) { memcpy(d, &kBitOctets[8 * b], 8); });
+  return put_digits<8>(req, [](uint8_t b, char* d) { memcpy(d, &kBitOctets[size_t{8} * b], 8); });
 }
 
 // Four digits for every three bytes or part of them, with "=" padding.
@@ -115,7 +115,8 @@ int put_base64(XFREQ& req, const XFINFO& /*info*/) {
   char* out = output_bytes(req);
   int pos = 0;
   size_t i = 0;
-  for (; pos + 4 <= limit; i += 3, pos += 4) encode_base64_group(bytes + i, in.size() - i, out + pos);
+  for (; pos + 4 <= limit; i += 3, pos += 4)
+    encode_base64_group(bytes + i, in.size() - i, out + pos);
   if (pos < limit) {
     char last[4];
     encode_base64_group(bytes + i, in.size() - i, last);

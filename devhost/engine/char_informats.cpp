@@ -108,9 +108,7 @@ int read_hex(XFREQ& req, const XFINFO& /*info*/) {
 }
 
 // Three octal digits per byte; a group above 377 is no byte and fails.
-int read_octal(XFREQ& req, const XFINFO& /*info*/) {
-  return read_digit_groups<3, 8>(req, nullptr);
-}
+int read_octal(XFREQ& req, const XFINFO& /*info*/) { return read_digit_groups<3, 8>(req, nullptr); }
 
 int read_binary(XFREQ& req, const XFINFO& /*info*/) {
   return read_digit_groups<8, 2>(req, nullptr);

@@ -24,7 +24,7 @@ class Context {
   // Lowers the count of the slot that handle addresses; false when handle
   // is not one of this context's slots or has no count left.
   bool release(const void* handle);
-  int live() const;
+  [[nodiscard]] int live() const;
 
  private:
   std::vector<Slot> slots_;  // one per catalog entry, never resized

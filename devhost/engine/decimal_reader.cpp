@@ -76,8 +76,7 @@ bool parse_exponent(std::string_view text, size_t& pos, Parsed& p) {
 // Correctly rounded through the standard library, for the numbers that the
 // exact fast path does not cover.
 bool convert_slowly(std::string_view text, const Parsed& p, int implied, double& value) {
-  const std::string_view digits =
-      text.substr(p.mantissa_begin, p.mantissa_end - p.mantissa_begin);
+  const std::string_view digits = text.substr(p.mantissa_begin, p.mantissa_end - p.mantissa_begin);
   const int64_t exponent = p.written_exponent - (p.point ? 0 : implied);
   char suffix[32];
   const int suffix_len = snprintf(suffix, sizeof suffix, "e%lld", static_cast<long long>(exponent));

@@ -20,11 +20,12 @@ int64_t digits_value(const char* text, int len) {
   return value;
 }
 
-void write_blank_padded(const char* text, int len, char* buf, int buflen) {
-  if (!buf || buflen <= 0) return;
-  const int n = len < buflen ? len : buflen;
-  if (n > 0) memcpy(buf, text, static_cast<size_t>(n));
-  memset(buf + n, ' ', static_cast<size_t>(buflen - n));
+// The first n bytes of from, cut or blank-padded to fill size bytes at to.
+void write_blank_padded(const char* from, int n, char* to, int size) {
+  if (!to || size <= 0) return;
+  const int copied = n < size ? n : size;
+  if (copied > 0) memcpy(to, from, static_cast<size_t>(copied));
+  memset(to + copied, ' ', static_cast<size_t>(size - copied));
 }
 
 }  // namespace

@@ -125,9 +125,8 @@ int put_number(XFREQ& req, const XFINFO& info, Render render) {
 
 int put_fixed(XFREQ& req, const XFINFO& info) {
   const int d = req.d;
-  return put_number(req, info, [d](double v, int w, char* buf) {
-    return render_fixed(v, w, d, buf).len;
-  });
+  return put_number(req, info,
+                    [d](double v, int w, char* buf) { return render_fixed(v, w, d, buf).len; });
 }
 
 int put_zero_padded(XFREQ& req, const XFINFO& info) {

@@ -1,5 +1,6 @@
 #include "devhost/engine/number_text.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -23,7 +24,8 @@ bool round_scaled(double a, int d, uint64_t& rounded) {
   const double p = a * scale;
   if (!(p < 0x1p52)) return false;
   const double err = std::fma(a, scale, -p);
-  double n = std::nearbyint(p);
+  // Adding and taking away 2^52 rounds p (below 2^52) to an integer, ties to even.
+  double n = (p + 0x1p52) - 0x1p52;
   const double frac = p - n;
   if (frac == 0.5 && err > 0) {
     n += 1;
@@ -34,15 +36,31 @@ bool round_scaled(double a, int d, uint64_t& rounded) {
   return true;
 }
 
-// Decimal digits of value, written backwards ending at end; returns the count.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Decimal digits of value, written backwards ending at end, two at a time;
+// returns the count.
 int digits_before(uint64_t value, char* end) {
-  int count = 0;
-  do {
-    *--end = static_cast<char>('0' + value % 10);
-    value /= 10;
-    ++count;
-  } while (value != 0);
-  return count;
+  char* p = end;
+  while (value >= 100) {
+    p -= 2;
+    memcpy(p, &kDigitPairs[2 * (value % 100)], 2);
+    value /= 100;
+  }
+  if (value >= 10) {
+    p -= 2;
+    memcpy(p, &kDigitPairs[2 * value], 2);
+  } else {
+    *--p = static_cast<char>('0' + value);
+  }
+  return static_cast<int>(end - p);
 }
 
 int fixed_from_integer(bool negative, uint64_t rounded, int d, int w, char* buf) {

@@ -25,6 +25,8 @@ struct Punch {
   uint16_t column;
 };
 
+// One line per zone of the card.
+// clang-format off
 constexpr Punch kCode[] = {
     {' ', punches({})},
     {'0', punches({0})},      {'1', punches({1})},      {'2', punches({2})},
@@ -50,6 +52,7 @@ constexpr Punch kCode[] = {
     {':', punches({2, 8})},   {'#', punches({3, 8})},   {'@', punches({4, 8})},
     {'\'', punches({5, 8})},  {'=', punches({6, 8})},   {'"', punches({7, 8})},
 };
+// clang-format on
 
 constexpr bool columns_distinct() {
   for (const Punch& a : kCode) {

@@ -76,8 +76,8 @@ class CharFormats : public EngineTest {
 TEST_F(CharFormats, DigitEncodingsShowEveryByte) {
   std::string all_bytes;
   for (int b = 0; b < 256; ++b) all_bytes += static_cast<char>(b);
-  for (const std::string& value : {std::string("AB"), std::string("\x00\xff\x7f", 3), all_bytes,
-                                   std::string()}) {
+  for (const std::string& value :
+       {std::string("AB"), std::string("\x00\xff\x7f", 3), all_bytes, std::string()}) {
     check_all_shapes("$HEX", value, hex_digits(value));
     check_all_shapes("$OCTAL", value, octal_digits(value));
     check_all_shapes("$BINARY", value, binary_digits(value));
@@ -86,8 +86,13 @@ TEST_F(CharFormats, DigitEncodingsShowEveryByte) {
 
 TEST_F(CharFormats, Base64MatchesTheRfcVectors) {
   const std::pair<std::string, std::string> vectors[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
   };
   for (const auto& [value, encoded] : vectors) check_all_shapes("$BASE64X", value, encoded);
   check_all_shapes("$BASE64X", std::string("\xfb\xff\xbf", 3), "+/+/");

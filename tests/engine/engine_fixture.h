@@ -19,33 +19,49 @@ namespace engine_test {
 
 using devhost::engine::ContextPtr;
 
-// Bytes placed at the very end of a readable page that an unreadable page follows.
-class FlushInput {
+// A readable area that an unreadable page follows; each text placed in it
+// ends flush against that page.
+class FlushArena {
  public:
-  explicit FlushInput(std::string_view bytes) : size_(bytes.size()) {
+  explicit FlushArena(size_t capacity) {
     page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    pages_ = (size_ + page_ - 1) / page_ + 1;
+    pages_ = (capacity + page_ - 1) / page_ + 1;
     void* base = mmap(nullptr, (pages_ + 1) * page_, PROT_READ | PROT_WRITE,
                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED) throw std::runtime_error("mmap failed");
     base_ = static_cast<char*>(base);
     mprotect(base_ + pages_ * page_, page_, PROT_NONE);
-    data_ = base_ + pages_ * page_ - size_;
-    if (size_ > 0) memcpy(data_, bytes.data(), size_);
   }
-  FlushInput(const FlushInput&) = delete;
-  FlushInput& operator=(const FlushInput&) = delete;
-  ~FlushInput() { munmap(base_, (pages_ + 1) * page_); }
+  FlushArena(const FlushArena&) = delete;
+  FlushArena& operator=(const FlushArena&) = delete;
+  ~FlushArena() { munmap(base_, (pages_ + 1) * page_); }
 
-  const char* data() const { return data_; }
-  int size() const { return static_cast<int>(size_); }
+  // Copies bytes to the end of the area, over whatever was placed before.
+  const char* place(std::string_view bytes) {
+    if (bytes.size() > pages_ * page_) throw std::length_error("text too long for the arena");
+    char* data = base_ + pages_ * page_ - bytes.size();
+    if (!bytes.empty()) memcpy(data, bytes.data(), bytes.size());
+    return data;
+  }
 
  private:
-  size_t size_;
   size_t page_ = 0;
   size_t pages_ = 0;
   char* base_ = nullptr;
-  char* data_ = nullptr;
+};
+
+// One text that ends flush against an unreadable page.
+class FlushInput {
+ public:
+  explicit FlushInput(std::string_view bytes)
+      : arena_(bytes.size()), data_(arena_.place(bytes)), size_(static_cast<int>(bytes.size())) {}
+  const char* data() const { return data_; }
+  int size() const { return size_; }
+
+ private:
+  FlushArena arena_;
+  const char* data_;
+  int size_;
 };
 
 // An output area of len bytes (none when len is not above 0) between guards.
@@ -88,22 +104,21 @@ class EngineTest : public ::testing::Test {
   void* resolve(std::string_view name, char kind, XFINFO* info = nullptr) {
     XFINFO local{};
     void* handle = nullptr;
-    const int rc = devhost::engine::svc_xfrname(ctx_.get(), name.data(),
-                                                static_cast<int>(name.size()), kind,
-                                                info ? info : &local, &handle);
+    const int rc =
+        devhost::engine::svc_xfrname(ctx_.get(), name.data(), static_cast<int>(name.size()), kind,
+                                     info ? info : &local, &handle);
     EXPECT_EQ(rc, 0) << "resolving " << kind << " " << name;
     return handle;
   }
 
   // Formats text through the character format name into outlen bytes.
   TextResult put_char(std::string_view name, std::string_view text, int w, int outlen, int d = 0) {
-    FlushInput in(text);
     GuardedOutput out(outlen);
     XFREQ req{};
     req.w = w;
     req.d = d;
-    req.in = in.data();
-    req.inlen = in.size();
+    req.in = inputs_.place(text);
+    req.inlen = static_cast<int>(text.size());
     req.out = out.out();
     req.outlen = outlen;
     req.ctl = kXfCtlFormat;
@@ -131,12 +146,11 @@ class EngineTest : public ::testing::Test {
 
   // Reads text through the character informat name into at most outlen bytes.
   TextResult read_char(std::string_view name, std::string_view text, int w, int outlen = 256) {
-    FlushInput in(text);
     GuardedOutput out(outlen);
     XFREQ req{};
     req.w = w;
-    req.in = in.data();
-    req.inlen = in.size();
+    req.in = inputs_.place(text);
+    req.inlen = static_cast<int>(text.size());
     req.out = out.out();
     req.outlen = outlen;
     req.outused = -1;
@@ -151,13 +165,12 @@ class EngineTest : public ::testing::Test {
 
   // Reads text through the numeric informat name.
   NumberResult read_num(std::string_view name, std::string_view text, int w, int d = 0) {
-    FlushInput in(text);
     double value = -12345.0;
     XFREQ req{};
     req.w = w;
     req.d = d;
-    req.in = in.data();
-    req.inlen = in.size();
+    req.in = inputs_.place(text);
+    req.inlen = static_cast<int>(text.size());
     req.out = &value;
     req.outlen = sizeof value;
     const int rc = devhost::engine::svc_xfxbin(&req, resolve(name, 'I'));
@@ -165,6 +178,7 @@ class EngineTest : public ::testing::Test {
   }
 
   ContextPtr ctx_ = devhost::engine::make_context();
+  FlushArena inputs_{1 << 16};
 };
 
 }  // namespace engine_test

@@ -15,8 +15,8 @@ using devhost::engine::live_handles;
 using devhost::engine::svc_wzrlchr;
 using devhost::engine::svc_xfrdel;
 using devhost::engine::svc_xfrname;
-using devhost::engine::svc_xfxbpc;
 using devhost::engine::svc_xfxbin;
+using devhost::engine::svc_xfxbpc;
 using devhost::engine::svc_znamsuf;
 
 struct SuffixCase {
@@ -46,8 +46,8 @@ TEST(Znamsuf, SplitsTrailingDigitsOffAsTheWidth) {
     char base[34];
     memset(base, '#', sizeof base);
     int width = -7;
-    const int rc = svc_znamsuf(3, c.name.data(), static_cast<int>(c.name.size()), base + 1, 32,
-                               &width);
+    const int rc =
+        svc_znamsuf(3, c.name.data(), static_cast<int>(c.name.size()), base + 1, 32, &width);
     std::string expected_base = c.base;
     expected_base.resize(32, ' ');
     EXPECT_EQ(rc > 0, c.split) << c.name;
@@ -119,20 +119,20 @@ TEST_F(Resolve, KnowsEachCatalogNameForItsKindOnly) {
     bool informat;
   };
   const Known names[] = {
-      {"$F", true, true},     {"$CHAR", true, true},   {"$HEX", true, true},
-      {"$OCTAL", true, true}, {"$BINARY", true, true}, {"$BASE64X", true, true},
-      {"$UPCASE", true, false}, {"$PHEX", false, true}, {"$CB", false, true},
-      {"F", true, true},      {"E", true, true},       {"Z", true, false},
-      {"HEX", true, true},    {"", true, true},        {"$", true, true},
-      {"$HEX ", false, false}, {"HEXA", false, false}, {"$hex", false, false},
-      {"f", false, false},    {"$$", false, false},    {"G", false, false},
+      {"$F", true, true},       {"$CHAR", true, true},   {"$HEX", true, true},
+      {"$OCTAL", true, true},   {"$BINARY", true, true}, {"$BASE64X", true, true},
+      {"$UPCASE", true, false}, {"$PHEX", false, true},  {"$CB", false, true},
+      {"F", true, true},        {"E", true, true},       {"Z", true, false},
+      {"HEX", true, true},      {"", true, true},        {"$", true, true},
+      {"$HEX ", false, false},  {"HEXA", false, false},  {"$hex", false, false},
+      {"f", false, false},      {"$$", false, false},    {"G", false, false},
   };
   for (const Known& k : names) {
     for (const char kind : {'F', 'I'}) {
       XFINFO info{};
       void* handle = nullptr;
-      const int rc = svc_xfrname(ctx_.get(), k.name.data(), static_cast<int>(k.name.size()),
-                                 kind, &info, &handle);
+      const int rc = svc_xfrname(ctx_.get(), k.name.data(), static_cast<int>(k.name.size()), kind,
+                                 &info, &handle);
       const bool known = kind == 'F' ? k.format : k.informat;
       EXPECT_EQ(rc == 0, known) << kind << " '" << k.name << "'";
       if (rc != 0) continue;
