@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstring>
 
 #include "host/anchor.h"
@@ -14,6 +15,31 @@ bool use_routines(const GCB* gcb, int index) {
 
 void copy_unless_same(const char* src, char* dst, int len) {
   if (src != dst) memcpy(dst, src, static_cast<size_t>(len));
+}
+
+constexpr uint64_t kBlankWord = 0x2020202020202020ULL;
+constexpr uint64_t kEveryByte = 0x0101010101010101ULL;
+
+// Each target byte becomes the table's entry for the source byte at its
+// position. Blank-padded text is mostly blanks, so a source word of eight
+// blanks is written at once as eight copies of the blank's entry. Every word
+// is read before any of its bytes is written, which keeps the translation
+// right in place.
+void translate(const uint8_t* table, const unsigned char* s, unsigned char* d, int n) {
+  int i = 0;
+  if (n >= 8) {
+    const uint64_t blanks_to = table[' '] * kEveryByte;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t word;
+      memcpy(&word, s + i, sizeof word);
+      if (word == kBlankWord) {
+        memcpy(d + i, &blanks_to, sizeof blanks_to);
+        continue;
+      }
+      for (int k = i; k < i + 8; ++k) d[k] = table[s[k]];
+    }
+  }
+  for (; i < n; ++i) d[i] = table[s[i]];
 }
 
 }  // namespace
@@ -44,9 +70,7 @@ int wztxxlt(int index, const char* src, char* dst, int len) {
     }
     return 0;
   }
-  const uint8_t* table = gcb->xlttabs[index + 2];
-  const auto* s = reinterpret_cast<const unsigned char*>(src);
-  auto* d = reinterpret_cast<unsigned char*>(dst);
-  for (int i = 0; i < n; ++i) d[i] = table[s[i]];
+  translate(gcb->xlttabs[index + 2], reinterpret_cast<const unsigned char*>(src),
+            reinterpret_cast<unsigned char*>(dst), n);
   return 0;
 }
