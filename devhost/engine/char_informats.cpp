@@ -19,25 +19,28 @@ namespace {
 constexpr int8_t kNotDigit = -1;
 constexpr int8_t kPadding = -2;
 
+// Gives the count characters from first on the values from value on.
+constexpr void assign_run(std::array<int8_t, 256>& table, char first, int count, int value) {
+  for (int i = 0; i < count; ++i) {
+    table[static_cast<uint8_t>(first + i)] = static_cast<int8_t>(value + i);
+  }
+}
+
 constexpr auto kHexValues = [] {
   std::array<int8_t, 256> table{};
   table.fill(kNotDigit);
-  for (int i = 0; i < 10; ++i) table['0' + i] = static_cast<int8_t>(i);
-  for (int i = 0; i < 6; ++i) {
-    table['A' + i] = static_cast<int8_t>(10 + i);
-    table['a' + i] = static_cast<int8_t>(10 + i);
-  }
+  assign_run(table, '0', 10, 0);
+  assign_run(table, 'A', 6, 10);
+  assign_run(table, 'a', 6, 10);
   return table;
 }();
 
 constexpr auto kBase64Values = [] {
   std::array<int8_t, 256> table{};
   table.fill(kNotDigit);
-  for (int i = 0; i < 26; ++i) {
-    table['A' + i] = static_cast<int8_t>(i);
-    table['a' + i] = static_cast<int8_t>(26 + i);
-  }
-  for (int i = 0; i < 10; ++i) table['0' + i] = static_cast<int8_t>(52 + i);
+  assign_run(table, 'A', 26, 0);
+  assign_run(table, 'a', 26, 26);
+  assign_run(table, '0', 10, 52);
   table['+'] = 62;
   table['/'] = 63;
   table['='] = kPadding;
