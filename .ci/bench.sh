@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (preset "bench": Release, benchmarks on) and runs each
+# benchmark and script once, briefly, so that they keep building and running.
+# Figures are printed, not checked: bench/README.md holds the measured ones.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=build/bench
+
+cmake --preset bench
+cmake --build --preset bench -j4
+
+"$build/bench/primitives_bench" --benchmark_min_time=0.01
+"$build/bench/call_bench" --benchmark_min_time=0.01
+bench/streaming.sh "$build" 10000 1
+bench/callgrind.sh "$build" 200

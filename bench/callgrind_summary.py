@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""Splits the instructions of a callgrind profile by who spent them.
+
+Reads one callgrind output file written with --compress-strings=no and
+--compress-pos=no, and prints, divided by the number of calls made:
+  module own    instructions executed in the module's object (its routines,
+                its service stubs and its PLT entries)
+  module libc   instructions of C library routines that module code called
+                directly (memcpy, memset, memchr, ...)
+  host          the rest: the host's services and what they call
+  total         every instruction collected
+
+usage: callgrind_summary.py PROFILE CALLS [MODULE_OBJECT_SUBSTRING]
+"""
+import sys
+from collections import defaultdict
+
+
+def parse(path, module):
+    self_by_object = defaultdict(int)
+    module_libc = 0
+    total = 0
+    ob = fn = None
+    cob = None
+    pending_call = False
+    with open(path) as f:
+        for raw in f:
+            line = raw.rstrip("\n")
+            if not line:
+                continue
+            if line.startswith("ob="):
+                ob = line[3:]
+            elif line.startswith("fn="):
+                fn = line[3:]
+            elif line.startswith("cob="):
+                cob = line[4:]
+            elif line.startswith("calls="):
+                pending_call = True
+            elif line[0].isdigit() or line[0] in "+-*":
+                parts = line.split()
+                if len(parts) < 2:
+                    continue
+                cost = int(parts[1])
+                if pending_call:
+                    callee = cob if cob is not None else ob
+                    if module in (ob or "") and module not in (callee or "") and "libc" in callee:
+                        module_libc += cost
+                    pending_call = False
+                    cob = None
+                else:
+                    self_by_object[ob] += cost
+                    total += cost
+            # fl=, fi=, fe=, cfi=, cfl=, cfn= and header lines change nothing here
+    return self_by_object, module_libc, total
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    path, calls = sys.argv[1], int(sys.argv[2])
+    module = sys.argv[3] if len(sys.argv) > 3 else "qvowupif.so"
+    self_by_object, module_libc, total = parse(path, module)
+    own = sum(c for o, c in self_by_object.items() if module in (o or ""))
+    host = total - own - module_libc
+    print(f"  module own   {own / calls:9.1f}")
+    print(f"  module libc  {module_libc / calls:9.1f}")
+    print(f"  host         {host / calls:9.1f}")
+    print(f"  total        {total / calls:9.1f}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,204 @@
+// The blank-padded text primitives against plain loops and the C library.
+//
+//   wzstrip  texts of 8, 17, 64 and 4096 bytes: "abc" and a blank tail,
+//            placed 3 bytes past an aligned address; against a backward byte loop
+//   vzmp     the same sizes, separate source and target; against memmove
+//   wzstjls  centring a 64-byte text (refreshed each time); against plain loops
+//   wztxxlt  upper-casing 43 bytes in place through the host's table; against
+//            a plain table loop
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "bench/ratio_report.h"
+#include "devhost/host.h"
+#include "devhost/tables.h"
+#include "host/exports.h"
+
+namespace {
+
+constexpr int kOffset = 3;  // the text starts off an 8-byte boundary
+const std::vector<int> kSizes = {8, 17, 64, 4096};
+
+// A text of `len` bytes, "abc" then blanks, kOffset bytes into its buffer.
+struct BlankTailed {
+  explicit BlankTailed(int len) : buf(static_cast<size_t>(len) + 16, ' ') {
+    std::memcpy(text(), "abc", len < 3 ? len : 3);
+  }
+  char* text() { return buf.data() + kOffset; }
+  std::vector<char> buf;
+};
+
+__attribute__((noinline)) int byte_loop_strip(const char* text, int len) {
+  while (len > 0 && text[len - 1] == ' ') --len;
+  return len;
+}
+
+void BM_Wzstrip(benchmark::State& state) {
+  const int len = static_cast<int>(state.range(0));
+  BlankTailed t(len);
+  char* text = t.text();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(text);
+    benchmark::DoNotOptimize(wzstrip(text, len));
+  }
+  state.SetBytesProcessed(state.iterations() * len);
+}
+
+void BM_ByteLoopStrip(benchmark::State& state) {
+  const int len = static_cast<int>(state.range(0));
+  BlankTailed t(len);
+  char* text = t.text();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(text);
+    benchmark::DoNotOptimize(byte_loop_strip(text, len));
+  }
+  state.SetBytesProcessed(state.iterations() * len);
+}
+
+void BM_Vzmp(benchmark::State& state) {
+  const int len = static_cast<int>(state.range(0));
+  std::vector<char> src(static_cast<size_t>(len), 'x');
+  std::vector<char> dst(static_cast<size_t>(len));
+  for (auto _ : state) {
+    vzmp(src.data(), len, dst.data(), len);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * len);
+}
+
+void BM_Memmove(benchmark::State& state) {
+  const int len = static_cast<int>(state.range(0));
+  std::vector<char> src(static_cast<size_t>(len), 'x');
+  std::vector<char> dst(static_cast<size_t>(len));
+  for (auto _ : state) {
+    char* d = dst.data();
+    benchmark::DoNotOptimize(d);
+    std::memmove(d, src.data(), static_cast<size_t>(len));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * len);
+}
+
+// Two leading blanks, 20 bytes of words, then blanks to 64 bytes.
+constexpr char kJustifyText[] = "  ab cd ef gh ij kl mn                                          ";
+constexpr int kJustifyLen = 64;
+static_assert(sizeof kJustifyText == kJustifyLen + 1);
+
+__attribute__((noinline)) void plain_centre(char* text, int len) {
+  int s = 0;
+  while (s < len && text[s] == ' ') ++s;
+  if (s == len) return;
+  int e = len;
+  while (text[e - 1] == ' ') --e;
+  const int t = e - s;
+  const int at = (len - t) / 2;
+  if (at == s) return;
+  std::memmove(text + at, text + s, static_cast<size_t>(t));
+  if (at < s) {
+    std::memset(text + at + t, ' ', static_cast<size_t>(s - at));
+  } else {
+    std::memset(text + s, ' ', static_cast<size_t>(at - s));
+  }
+}
+
+void BM_WzstjlsCentre(benchmark::State& state) {
+  char text[kJustifyLen];
+  int trimmed = 0;
+  int start = 0;
+  for (auto _ : state) {
+    std::memcpy(text, kJustifyText, kJustifyLen);
+    wzstjls(text, kJustifyLen, 'c', &trimmed, &start);
+    benchmark::DoNotOptimize(text);
+    benchmark::DoNotOptimize(start);
+  }
+}
+
+void BM_PlainCentre(benchmark::State& state) {
+  char text[kJustifyLen];
+  for (auto _ : state) {
+    std::memcpy(text, kJustifyText, kJustifyLen);
+    plain_centre(text, kJustifyLen);
+    benchmark::DoNotOptimize(text);
+  }
+}
+
+constexpr int kNameLen = 43;
+constexpr char kName[] = "abc12.3 with a lower-case tail of 43 bytes.";
+static_assert(sizeof kName == kNameLen + 1);
+
+__attribute__((noinline)) void plain_translate(const uint8_t* table, char* text, int len) {
+  auto* p = reinterpret_cast<unsigned char*>(text);
+  for (int i = 0; i < len; ++i) p[i] = table[p[i]];
+}
+
+// The module reaches the host's tables through the GCB that mcn_main anchors.
+devhost::Host& host() {
+  static devhost::Host* h = [] {
+    auto* made = new devhost::Host();
+    mcn_main(made->gcb(), made->pidb());
+    return made;
+  }();
+  return *h;
+}
+
+void BM_WztxxltTable(benchmark::State& state) {
+  host();
+  char name[kNameLen];
+  std::memcpy(name, kName, kNameLen);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(wztxxlt(2, name, name, kNameLen));
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_PlainTranslate(benchmark::State& state) {
+  const uint8_t* table = devhost::table(devhost::Translation::kUpper).data();
+  char name[kNameLen];
+  std::memcpy(name, kName, kNameLen);
+  for (auto _ : state) {
+    plain_translate(table, name, kNameLen);
+    benchmark::ClobberMemory();
+  }
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+  for (int n : kSizes) b->Arg(n);
+}
+
+BENCHMARK(BM_Wzstrip)->Apply(sizes);
+BENCHMARK(BM_ByteLoopStrip)->Apply(sizes);
+BENCHMARK(BM_Vzmp)->Apply(sizes);
+BENCHMARK(BM_Memmove)->Apply(sizes);
+BENCHMARK(BM_WzstjlsCentre);
+BENCHMARK(BM_PlainCentre);
+BENCHMARK(BM_WztxxltTable);
+BENCHMARK(BM_PlainTranslate);
+
+std::vector<bench::Ratio> ratios() {
+  std::vector<bench::Ratio> out;
+  for (int n : kSizes) {
+    const std::string size = std::to_string(n);
+    bench::Ratio r{"byte loop / wzstrip, " + size + " bytes", "BM_ByteLoopStrip/" + size,
+                   "BM_Wzstrip/" + size, std::nullopt, std::nullopt};
+    if (n == 4096) r.at_least = 4.0;
+    out.push_back(r);
+  }
+  for (int n : kSizes) {
+    const std::string size = std::to_string(n);
+    bench::Ratio r{"vzmp / memmove, " + size + " bytes", "BM_Vzmp/" + size, "BM_Memmove/" + size,
+                   std::nullopt, std::nullopt};
+    if (n >= 64) r.at_most = 1.10;
+    out.push_back(r);
+  }
+  out.push_back({"wzstjls / plain loops, centring 64 bytes", "BM_WzstjlsCentre", "BM_PlainCentre",
+                 std::nullopt, std::nullopt});
+  out.push_back({"wztxxlt / plain loop, 43 bytes", "BM_WztxxltTable", "BM_PlainTranslate",
+                 std::nullopt, std::nullopt});
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench::run_and_report(argc, argv, ratios()); }
