@@ -68,7 +68,7 @@ int fncinpc(FNCCALL* call, RETSTG* ret) {
 
   const bool staged = maxlen < u;
   void* out = staged ? scratch_get(pool, u) : ret->buf;
-  if (out == nullptr) {
+  if (staged && out == nullptr) {
     finish_call(call, pool, mark, spec.handle);
     return RC_FNC_NOMEMORY;
   }

@@ -67,7 +67,7 @@ int fncput(FNCCALL* call, RETSTG* ret) {
   const int maxlen = low32(ret->maxlen);
   const bool staged = N > maxlen;
   void* out = staged ? scratch_get(pool, N) : ret->buf;
-  if (out == nullptr) {
+  if (staged && out == nullptr) {
     finish_call(call, pool, mark, spec.handle);
     return RC_FNC_NOMEMORY;
   }

@@ -362,9 +362,9 @@ TEST_F(FncputTest, UnsetWidthAfterSizingTable) {
 
 // An empty result needs no memory: a result area whose buffer has not been
 // allocated yet (capacity 0, no buffer) must still give status 0 and length 0,
-// with the service told to write 0 bytes. Fails while the routine takes the
-// missing buffer for a failed scratch allocation and returns RC_FNC_NOMEMORY.
-TEST_F(FncputTest, KnownBug_EmptyResultIntoAreaWithoutBuffer) {
+// with the service told to write 0 bytes; a missing buffer is not a failed
+// scratch allocation.
+TEST_F(FncputTest, EmptyResultIntoAreaWithoutBuffer) {
   names["$ODD"] = attrs(1, 100, -1, 0, 31, 0);
   for (const auto& [value, name] : std::vector<std::pair<std::string, std::string>>{
            {"", "$f"}, {"", "$char"}, {"", "$base64x"}, {"abc", "$odd"}}) {
