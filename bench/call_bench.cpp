@@ -14,7 +14,7 @@
 namespace {
 
 bench::CallPaths& paths() {
-  static bench::CallPaths* made = new bench::CallPaths(std::getenv("QVO_MODULE"));
+  static auto* made = new bench::CallPaths(std::getenv("QVO_MODULE"));
   return *made;
 }
 

@@ -27,10 +27,10 @@ struct PathSpec {
 };
 
 constexpr PathSpec kSpecs[] = {
-    {Path::kPutNumber, "put_number", "fncput(1234.5678, \"8.2\")"},
-    {Path::kPutHex, "put_hex", "fncput(\"AB\", \"$HEX8.\")"},
-    {Path::kReadNumber, "read_number", "fncinpn(\"12345678\", \"8.\")"},
-    {Path::kReadHex, "read_hex", "fncinpc(\"0123456789ABCDEF\", \"$HEX16.\")"},
+    {Path::kPutNumber, "put_number", R"(fncput(1234.5678, "8.2"))"},
+    {Path::kPutHex, "put_hex", R"(fncput("AB", "$HEX8."))"},
+    {Path::kReadNumber, "read_number", R"(fncinpn("12345678", "8."))"},
+    {Path::kReadHex, "read_hex", R"(fncinpc("0123456789ABCDEF", "$HEX16."))"},
 };
 
 const PathSpec& spec(Path path) { return kSpecs[static_cast<int>(path)]; }
@@ -189,7 +189,7 @@ std::string CallPaths::module_result(Path path) const {
 std::string CallPaths::direct_result(Path path) const {
   if (path == Path::kReadNumber) return number_text(state_->direct_number);
   const int k = static_cast<int>(path);
-  return std::string(state_->direct_out[k], static_cast<size_t>(state_->direct_used[k]));
+  return {state_->direct_out[k], static_cast<size_t>(state_->direct_used[k])};
 }
 
 }  // namespace bench

@@ -8,6 +8,7 @@
 //            a plain table loop
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -19,7 +20,7 @@
 namespace {
 
 constexpr int kOffset = 3;  // the text starts off an 8-byte boundary
-const std::vector<int> kSizes = {8, 17, 64, 4096};
+constexpr std::array kSizes = {8, 17, 64, 4096};
 
 // A text of `len` bytes, "abc" then blanks, kOffset bytes into its buffer.
 struct BlankTailed {

@@ -16,7 +16,7 @@ class RecordingReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
 
-  std::optional<double> nanoseconds(const std::string& name) const {
+  [[nodiscard]] std::optional<double> nanoseconds(const std::string& name) const {
     auto it = times_.find(name);
     if (it == times_.end()) return std::nullopt;
     return it->second.ns;
