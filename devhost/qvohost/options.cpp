@@ -31,8 +31,9 @@ double number_argument(const std::string& what, const std::string& text) {
   return *value;
 }
 
-// Options start with "--"; "-" (standard input) and "-3.5" are positional.
-bool is_option(const std::string& arg) { return arg.size() > 2 && arg.starts_with("--"); }
+// Options start with "--"; "-" (standard input) and "-3.5" are positional,
+// and so is everything after "--".
+bool is_option(const std::string& arg) { return arg.starts_with("--"); }
 
 void set_conversion(Options& o, const std::vector<std::string>& pos) {
   if (pos.size() < 3 || pos.size() > 5) {

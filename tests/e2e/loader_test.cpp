@@ -1,0 +1,111 @@
+// Loading the built module, and refusing broken ones.
+#include "devhost/loader.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "host/exports.h"
+
+namespace e2e {
+namespace {
+
+using devhost::LoadError;
+using Kind = LoadError::Kind;
+
+TEST(LoaderTest, LoadsTheModuleAndTakesItsFunctionTable) {
+  devhost::Host host;
+  host.modpool().set_fill(0xAB);
+  const devhost::Module module(QVO_MODULE_PATH, host);
+
+  EXPECT_EQ(std::memcmp(module.image().eyecatcher, "QVO_Image_Information=\0\0", 24), 0);
+  EXPECT_EQ(&module.image(), module.symbol("vi_mcn"));
+  EXPECT_EQ(&module.descriptor(), module.symbol("pcn_QVOWUPIF"));
+  EXPECT_STREQ(module.descriptor().name, "qvowupif");
+
+  const FNCTAB& table = module.table();
+  EXPECT_EQ(table.fncinpc, module.symbol("fncinpc"));
+  EXPECT_EQ(table.fncinpn, module.symbol("fncinpn"));
+  EXPECT_EQ(table.fncput_c, module.symbol("fncput"));
+  EXPECT_EQ(table.fncput_n, module.symbol("fncput"));
+  for (unsigned char b : table.head) EXPECT_EQ(b, 0xAB);  // left as the pool handed it out
+  EXPECT_EQ(host.modpool().alloc_calls(), 1);
+  EXPECT_EQ(host.modpool().last_size(), 40);
+  EXPECT_EQ(host.modpool().last_flags(), 0x2006);
+  EXPECT_TRUE(host.modpool().owns(&table));
+
+  EXPECT_EQ(*static_cast<GCB**>(module.symbol("v_global_gcb_anchor")), host.gcb());
+  EXPECT_EQ(*static_cast<void**>(module.symbol("v_global_pidb_anchor")), host.pidb());
+  EXPECT_EQ(*static_cast<void**>(module.symbol("Exported_RZHandle")), devhost::kRzHandle);
+
+  const VERCON version = module.version();
+  EXPECT_STREQ(version.version, "version");
+  EXPECT_STREQ(version.colons, "::");
+}
+
+struct Broken {
+  const char* what;
+  std::string path;
+  Kind kind;
+  const char* message;
+};
+
+std::string write_file(const char* name, const std::string& content) {
+  const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_" + name;
+  std::ofstream(path, std::ios::binary) << content;
+  return path;
+}
+
+TEST(LoaderTest, RefusesBrokenModulesSayingWhy) {
+  const Broken cases[] = {
+      {"missing file", "/nonexistent/qvowupif.so", Kind::kNoFile, "no such file"},
+      {"text file", write_file("not_elf.so", "this is not a shared object\n"),
+       Kind::kNotSharedObject, "not a shared object"},
+      {"short file",
+       write_file("short.so",
+                  "\x7f"
+                  "ELF"),
+       Kind::kNotSharedObject, "not a shared object"},
+      {"no entry point", BROKEN_NO_ENTRY_PATH, Kind::kNoEntryPoint, "has no entry point"},
+      {"entry point elsewhere", BROKEN_WRONG_ENTRY_PATH, Kind::kNoEntryPoint, "is not mcn_main"},
+      {"wrong eye-catcher", BROKEN_EYECATCHER_PATH, Kind::kBadEyeCatcher, "eye-catcher"},
+      {"no descriptor", BROKEN_NO_DESCRIPTOR_PATH, Kind::kNoDescriptor,
+       "no descriptor named qvowupif"},
+      {"registration returns null", BROKEN_NULL_REGISTRATION_PATH, Kind::kRegistrationFailed,
+       "returned no function table"},
+  };
+  for (const Broken& c : cases) {
+    SCOPED_TRACE(c.what);
+    devhost::Host host;
+    try {
+      devhost::Module module(c.path, host);
+      ADD_FAILURE() << "loaded";
+    } catch (const LoadError& e) {
+      EXPECT_EQ(e.kind(), c.kind);
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.path), std::string::npos) << e.what();
+    }
+  }
+  for (const Broken& c : cases) {
+    if (c.path.starts_with(::testing::TempDir())) std::remove(c.path.c_str());
+  }
+}
+
+TEST(LoaderTest, RegistrationFailsWhenTheModulePoolHasNoMemory) {
+  devhost::Host host;
+  host.modpool().fail_next(1);
+  try {
+    devhost::Module module(QVO_MODULE_PATH, host);
+    ADD_FAILURE() << "loaded";
+  } catch (const LoadError& e) {
+    EXPECT_EQ(e.kind(), Kind::kRegistrationFailed);
+  }
+  EXPECT_EQ(host.modpool().live_blocks(), 0u);
+}
+
+}  // namespace
+}  // namespace e2e
