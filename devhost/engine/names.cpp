@@ -10,6 +10,20 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Position of the first byte of text[0, len) that is not a blank, or len.
+// Names reach wzrlchr blank-padded, so whole words of blanks are skipped first.
+int skip_blanks(const char* text, int len) {
+  constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+  int pos = 0;
+  for (; pos + 8 <= len; pos += 8) {
+    uint64_t word;
+    memcpy(&word, text + pos, sizeof word);
+    if (word != kBlanks) break;
+  }
+  while (pos < len && text[pos] == ' ') ++pos;
+  return pos;
+}
+
 // The value of the digits text[0, len), or -1 when it exceeds INT_MAX.
 int64_t digits_value(const char* text, int len) {
   int64_t value = 0;
@@ -57,8 +71,7 @@ extern "C" int svc_znamsuf(int /*mode*/, const char* name, int len, char* base, 
 // into one.
 extern "C" int svc_wzrlchr(const char* text, int len, int /*zero*/, int* count, int64_t* value) {
   if (!text || len < 0) len = 0;
-  int pos = 0;
-  while (pos < len && text[pos] == ' ') ++pos;
+  int pos = skip_blanks(text, len);
   bool negative = false;
   if (pos < len && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
   const int start = pos;
