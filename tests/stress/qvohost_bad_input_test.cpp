@@ -1,0 +1,272 @@
+// qvohost under bad input: modules it cannot load, malformed numbers, empty
+// and very long values, binary data on standard input. Every case must end
+// with an exit code below 128 (no signal), no sanitizer report, and, where
+// it fails, a message that says what was wrong.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Exit {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs qvohost with `args` and `input` on standard input; QVO_MODULE is
+// removed from the environment so that only --module chooses the module.
+Exit qvohost(const std::vector<std::string>& args, const std::string& input = "") {
+  static int runs = 0;
+  const fs::path stem = fs::path(::testing::TempDir()) /
+                        ("qvohost_bad_" + std::to_string(getpid()) + "_" + std::to_string(++runs));
+  const std::string in_path = stem.string() + ".in";
+  const std::string out_path = stem.string() + ".out";
+  const std::string err_path = stem.string() + ".err";
+  std::ofstream(in_path, std::ios::binary) << input;
+
+  std::vector<std::string> env_text;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::string(*e).rfind("QVO_MODULE=", 0) != 0) env_text.emplace_back(*e);
+  }
+  std::vector<char*> envp;
+  for (auto& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argv_text{QVOHOST_PATH};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, QVOHOST_PATH, &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  Exit run;
+  if (spawned == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = slurp(out_path);
+    run.err = slurp(err_path);
+  }
+  for (const auto& p : {in_path, out_path, err_path}) std::remove(p.c_str());
+  return run;
+}
+
+// What holds for every run, whatever the input: it ended by itself, and no
+// sanitizer or runtime check spoke.
+void expect_no_crash(const Exit& r) {
+  EXPECT_GE(r.exit_code, 0);
+  EXPECT_LT(r.exit_code, 128) << r.err.substr(0, 2000);
+  for (const char* report : {"Sanitizer", "runtime error:", "Segmentation", "Aborted"}) {
+    EXPECT_EQ(r.err.find(report), std::string::npos) << r.err.substr(0, 2000);
+  }
+}
+
+void expect_failure(const Exit& r, int exit_code, const std::string& says) {
+  expect_no_crash(r);
+  EXPECT_EQ(r.exit_code, exit_code);
+  EXPECT_EQ(r.err.rfind("qvohost: ", 0), 0u) << r.err.substr(0, 2000);
+  EXPECT_NE(r.err.find(says), std::string::npos) << r.err.substr(0, 2000);
+}
+
+size_t lines_in(const std::string& text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) +
+         (text.empty() || text.back() == '\n' ? 0 : 1);
+}
+
+class QvohostBadInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "qvohost-bad-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  fs::path file(const std::string& name, const std::string& bytes) {
+    const fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(QvohostBadInput, ModulesItCannotLoad) {
+  std::string elf32(64, '\0');
+  elf32.replace(0, 7,
+                "\x7f"
+                "ELF\x01\x01\x01");
+  const struct {
+    std::string path;
+    std::string says;  // what the message names, beyond the path
+  } cases[] = {
+      {(dir_ / "absent.so").string(), "no such file"},
+      {dir_.string(), "is not a shared object"},
+      {file("empty.so", "").string(), "is not a shared object"},
+      {file("text.so", "this is not a module\n").string(), "is not a shared object"},
+      {file("elf32.so", elf32).string(), "is not a shared object"},
+      // Cut after the headers: its segments reach past the end of the file.
+      {file("truncated.so", slurp(QVO_MODULE_PATH).substr(0, 4096)).string(), ""},
+      {FOREIGN_MODULE_PATH, "no entry point"},
+      {QVOHOST_PATH, "the dynamic loader refused it"},  // an executable, not a module
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Exit r = qvohost({"--module", c.path, "fmtc", "a", "$F"});
+    expect_failure(r, 3, "cannot load the module: " + c.path);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    expect_failure(qvohost({"info", c.path}), 3, c.says);
+  }
+}
+
+TEST(QvohostBadNumbers, MalformedWidthOrDecimalsIsAUsageError) {
+  const std::vector<std::string> malformed = {"8x",  "",     "x",     "1e",       "5-", "0x10",
+                                              " 8",  "8 ",   "1e999", "-",        "+",  ".",
+                                              "1,5", "\xff", "+-3",   "\xd9\xa3", "8\t"};
+  for (const std::string& text : malformed) {
+    SCOPED_TRACE("[" + text + "]");
+    const Exit w = qvohost({"fmtn", "1", "F", text});
+    expect_failure(w, 2, "malformed width argument");
+    EXPECT_EQ(w.out, "");
+    const Exit d = qvohost({"fmtn", "1", "F", "8", text});
+    expect_failure(d, 2, "malformed decimals argument");
+    EXPECT_EQ(d.out, "");
+  }
+}
+
+// A width that is not a number, infinite, beyond the range of an int, or
+// that truncates to -1 counts as not given: the result is the one without it.
+TEST(QvohostBadNumbers, WidthsOutsideAnIntCountAsNotGiven) {
+  const Exit plain = qvohost({"fmtn", "1.5", "F"});
+  ASSERT_EQ(plain.exit_code, 0);
+  for (const char* text :
+       {"nan", "inf", "-inf", "1e20", "2147483648", "-2147483648.5", "-1", "-1.9"}) {
+    SCOPED_TRACE(text);
+    const Exit r = qvohost({"fmtn", "1.5", "F", text});
+    expect_no_crash(r);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, plain.out);
+  }
+  expect_failure(qvohost({"fmtn", "1.5", "F", "-0.5"}), 1, "invalid width argument: -0.5");
+  expect_failure(qvohost({"fmtn", "1.5", "F", "2147483647"}), 1, "invalid width argument");
+}
+
+TEST(QvohostBadValues, EmptyValuesAndNames) {
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } ok[] = {
+      {{"fmtc", "", "$F"}, "\n"},    {{"fmtc", "", "$HEX"}, "\n"}, {{"readc", "", "$HEX"}, "\n"},
+      {{"readc", "", "$F"}, "\n"},   {{"fmtc", "a", ""}, "a\n"},   {{"readn", "1", ""}, "1\n"},
+      {{"fmtc", "a", "   "}, "a\n"},
+  };
+  for (const auto& c : ok) {
+    SCOPED_TRACE(c.args[0] + " [" + c.args[1] + "] [" + c.args[2] + "]");
+    const Exit r = qvohost(c.args);
+    expect_no_crash(r);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+  }
+  expect_failure(qvohost({"fmtn", "", "F"}), 1, "invalid number value");
+  expect_no_crash(qvohost({"readn", "", "F"}));
+}
+
+TEST(QvohostBadValues, VeryLongValuesAndNames) {
+  const std::string mb(std::size_t{1} << 20, 'a');
+
+  // One line of 1 MB on standard input: cut to the default maxlen, or whole.
+  const Exit cut = qvohost({"fmtc", "-", "$F"}, mb + "\n");
+  expect_no_crash(cut);
+  EXPECT_EQ(cut.exit_code, 0);
+  EXPECT_EQ(cut.out, mb.substr(0, 32767) + "\n");
+  const Exit whole = qvohost({"--maxlen", "2000000", "fmtc", "-", "$F"}, mb);
+  EXPECT_EQ(whole.exit_code, 0);
+  EXPECT_TRUE(whole.out == mb + "\n") << "output of " << whole.out.size() << " bytes";
+
+  std::string hex;
+  for (int i = 0; i < (1 << 19); ++i) hex += "41";
+  const Exit read = qvohost({"readc", "-", "$HEX"}, hex + "\n");
+  expect_no_crash(read);
+  EXPECT_EQ(read.exit_code, 0);
+  EXPECT_EQ(read.out, std::string(32767, 'A') + "\n");
+
+  expect_no_crash(qvohost({"readn", "-", "F"}, std::string(1 << 20, '1') + "\n"));
+  expect_failure(qvohost({"fmtn", "-", "F8.2"}, std::string(1 << 20, '1')), 1, "line 1");
+
+  // Arguments are limited in size by the system; 100 kB still passes.
+  const std::string long_arg(100000, 'b');
+  const Exit arg = qvohost({"fmtc", long_arg, "$HEX"});
+  expect_no_crash(arg);
+  EXPECT_EQ(arg.exit_code, 0);
+  EXPECT_EQ(arg.out.size(), 32768u);
+  const Exit name = qvohost({"fmtc", "a", long_arg});
+  expect_failure(name, 1, "invalid format argument");
+  EXPECT_EQ(name.out, "");
+}
+
+// A megabyte of random bytes (NULs, carriage returns, high bytes, lines of
+// any length) through each function: one result line per input line, and
+// each failed line reported by number.
+TEST(QvohostBadValues, BinaryStandardInput) {
+  std::mt19937 rng(7);
+  std::string bytes(std::size_t{1} << 20, '\0');
+  for (char& b : bytes) b = static_cast<char>(rng() & 0xFF);
+  const size_t lines = lines_in(bytes);
+
+  const struct {
+    std::vector<std::string> args;
+    bool newline_free;  // results never hold a newline, so lines can be counted
+  } cases[] = {
+      {{"fmtc", "-", "$HEX"}, true},     {{"fmtc", "-", "$BINARY"}, true},
+      {{"fmtc", "-", "$CHAR.-c"}, true}, {{"readc", "-", "$CHAR"}, true},
+      {{"readc", "-", "$HEX"}, false},   {{"readc", "-", "$BASE64X"}, false},
+      {{"readc", "-", "$CB"}, false},    {{"readn", "-", "F"}, true},
+      {{"fmtn", "-", "F8.2"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[2]);
+    const Exit r = qvohost(c.args, bytes);
+    expect_no_crash(r);
+    EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 1) << r.exit_code;
+    if (c.newline_free) EXPECT_EQ(lines_in(r.out), lines);
+    std::istringstream err(r.err);
+    for (std::string line; std::getline(err, line);) {
+      ASSERT_EQ(line.rfind("qvohost: line ", 0), 0u) << line.substr(0, 200);
+    }
+  }
+}
+
+}  // namespace
