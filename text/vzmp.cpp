@@ -26,15 +26,18 @@ void store(unsigned char* p, T v) {
 // other. Every piece is loaded before any is stored, so the copy is right
 // whether or not the two ranges overlap.
 void copy_short(unsigned char* d, const unsigned char* s, size_t n) {
-  if (n >= 16) {
+  if (n > 32) {
+    const auto first = load<Chunk>(s);
+    const auto second = load<Chunk>(s + 16);
+    const auto third = load<Chunk>(s + n - 32);
+    const auto last = load<Chunk>(s + n - 16);
+    store(d, first);
+    store(d + 16, second);
+    store(d + n - 32, third);
+    store(d + n - 16, last);
+  } else if (n >= 16) {
     const auto head = load<Chunk>(s);
     const auto tail = load<Chunk>(s + n - 16);
-    if (n > 32) {
-      const auto second = load<Chunk>(s + 16);
-      const auto third = load<Chunk>(s + n - 32);
-      store(d + 16, second);
-      store(d + n - 32, third);
-    }
     store(d, head);
     store(d + n - 16, tail);
   } else if (n >= 8) {
@@ -83,11 +86,19 @@ void fill_blanks(unsigned char* d, size_t n) {
   }
 }
 
-// Overlap means that each range starts before the other one ends.
-bool overlap(const unsigned char* a, const unsigned char* b, size_t n) {
-  const auto x = reinterpret_cast<uintptr_t>(a);
-  const auto y = reinterpret_cast<uintptr_t>(b);
-  return x < y + n && y < x + n;
+// Moves n > 64 bytes with a plain copy unless the ranges overlap, that is
+// unless each starts before the other one ends, then pads to total bytes.
+// Kept out of line so that short moves need no stack frame.
+__attribute__((noinline)) void move_long(unsigned char* d, const unsigned char* s, size_t n,
+                                         size_t total) {
+  const auto x = reinterpret_cast<uintptr_t>(s);
+  const auto y = reinterpret_cast<uintptr_t>(d);
+  if (x < y + n && y < x + n) {
+    memmove(d, s, n);
+  } else {
+    memcpy(d, s, n);
+  }
+  if (total > n) fill_blanks(d + n, total - n);
 }
 
 }  // namespace
@@ -104,12 +115,11 @@ void vzmp(const void* src, int srclen, void* dst, int dstlen) {
   }
   const auto* s = static_cast<const unsigned char*>(src);
   const auto n = static_cast<size_t>(srclen < dstlen ? srclen : dstlen);
-  if (n <= kShort) {
-    copy_short(d, s, n);
-  } else if (overlap(s, d, n)) {
-    memmove(d, s, n);
-  } else {
-    memcpy(d, s, n);
+  const auto total = static_cast<size_t>(dstlen);
+  if (n > kShort) {
+    move_long(d, s, n, total);
+    return;
   }
-  if (static_cast<size_t>(dstlen) > n) fill_blanks(d + n, static_cast<size_t>(dstlen) - n);
+  copy_short(d, s, n);
+  if (total > n) fill_blanks(d + n, total - n);
 }
