@@ -58,12 +58,27 @@ void BM_ByteLoopStrip(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * len);
 }
 
+// Source and target of the move benchmarks: the same addresses for vzmp and
+// memmove, 64-byte aligned, and 128 bytes apart modulo 4096 so that no load
+// aliases a store of the same page offset.
+struct MoveBuffers {
+  MoveBuffers() { std::memset(src(), 'x', kMax); }
+  char* src() { return arena.data(); }
+  char* dst() { return arena.data() + kMax + 128; }
+  static constexpr size_t kMax = 4096;
+  alignas(64) std::array<char, 2 * kMax + 128> arena{};
+};
+
+MoveBuffers& move_buffers() {
+  static auto* buffers = new MoveBuffers();
+  return *buffers;
+}
+
 void BM_Vzmp(benchmark::State& state) {
   const int len = static_cast<int>(state.range(0));
-  std::vector<char> src(static_cast<size_t>(len), 'x');
-  std::vector<char> dst(static_cast<size_t>(len));
+  MoveBuffers& b = move_buffers();
   for (auto _ : state) {
-    vzmp(src.data(), len, dst.data(), len);
+    vzmp(b.src(), len, b.dst(), len);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * len);
@@ -71,12 +86,11 @@ void BM_Vzmp(benchmark::State& state) {
 
 void BM_Memmove(benchmark::State& state) {
   const int len = static_cast<int>(state.range(0));
-  std::vector<char> src(static_cast<size_t>(len), 'x');
-  std::vector<char> dst(static_cast<size_t>(len));
+  MoveBuffers& b = move_buffers();
   for (auto _ : state) {
-    char* d = dst.data();
+    char* d = b.dst();
     benchmark::DoNotOptimize(d);
-    std::memmove(d, src.data(), static_cast<size_t>(len));
+    std::memmove(d, b.src(), static_cast<size_t>(len));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * len);
