@@ -78,7 +78,9 @@ void BM_Vzmp(benchmark::State& state) {
   const int len = static_cast<int>(state.range(0));
   MoveBuffers& b = move_buffers();
   for (auto _ : state) {
-    vzmp(b.src(), len, b.dst(), len);
+    char* d = b.dst();
+    benchmark::DoNotOptimize(d);
+    vzmp(b.src(), len, d, len);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * len);
