@@ -11,10 +11,16 @@
 #
 # Targets are reported, not enforced: the exit status is 0 unless a run fails.
 #
-# usage: bench/callgrind.sh [BUILD_DIR] [CALLS]
-#   BUILD_DIR  the bench build (default build/bench); CALLS (default 20000)
+# usage: bench/callgrind.sh [--routines] [BUILD_DIR] [CALLS]
+#   --routines  also list the module's own instructions by routine
+#   BUILD_DIR   the bench build (default build/bench); CALLS (default 20000)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+routines=()
+if [[ "${1:-}" == --routines ]]; then
+  routines=(--routines)
+  shift
+fi
 build="${1:-$here/../build/bench}"
 calls="${2:-20000}"
 driver="$build/bench/call_driver"
@@ -46,7 +52,7 @@ echo "instructions per call ($calls calls each)"
 for path in put_number put_hex read_number read_hex; do
   echo
   echo "$path: through the module ($(routine_of "$path"))"
-  summary="$(python3 "$here/callgrind_summary.py" \
+  summary="$(python3 "$here/callgrind_summary.py" "${routines[@]}" \
     "$(profile "$path" module "$(routine_of "$path")")" "$calls")"
   echo "$summary"
   echo "$path: direct to the engine"

@@ -10,7 +10,9 @@ Reads one callgrind output file written with --compress-strings=no and
   host          the rest: the host's services and what they call
   total         every instruction collected
 
-usage: callgrind_summary.py PROFILE CALLS [MODULE_OBJECT_SUBSTRING]
+With --routines, the module's own instructions are also listed by routine.
+
+usage: callgrind_summary.py [--routines] PROFILE CALLS [MODULE_OBJECT_SUBSTRING]
 """
 import sys
 from collections import defaultdict
@@ -18,6 +20,7 @@ from collections import defaultdict
 
 def parse(path, module):
     self_by_object = defaultdict(int)
+    module_by_routine = defaultdict(int)
     module_libc = 0
     total = 0
     ob = fn = None
@@ -49,24 +52,33 @@ def parse(path, module):
                     cob = None
                 else:
                     self_by_object[ob] += cost
+                    if module in (ob or ""):
+                        module_by_routine[fn] += cost
                     total += cost
             # fl=, fi=, fe=, cfi=, cfl=, cfn= and header lines change nothing here
-    return self_by_object, module_libc, total
+    return self_by_object, module_by_routine, module_libc, total
 
 
 def main():
-    if len(sys.argv) < 3:
+    args = sys.argv[1:]
+    routines = "--routines" in args
+    args = [a for a in args if a != "--routines"]
+    if len(args) < 2:
         print(__doc__, file=sys.stderr)
         return 2
-    path, calls = sys.argv[1], int(sys.argv[2])
-    module = sys.argv[3] if len(sys.argv) > 3 else "qvowupif.so"
-    self_by_object, module_libc, total = parse(path, module)
+    path, calls = args[0], int(args[1])
+    module = args[2] if len(args) > 2 else "qvowupif.so"
+    self_by_object, module_by_routine, module_libc, total = parse(path, module)
     own = sum(c for o, c in self_by_object.items() if module in (o or ""))
     host = total - own - module_libc
     print(f"  module own   {own / calls:9.1f}")
     print(f"  module libc  {module_libc / calls:9.1f}")
     print(f"  host         {host / calls:9.1f}")
     print(f"  total        {total / calls:9.1f}")
+    if routines:
+        for name, cost in sorted(module_by_routine.items(), key=lambda kv: -kv[1]):
+            if cost >= calls:
+                print(f"    {cost / calls:9.1f}  {name}")
     return 0
 
 
