@@ -42,11 +42,11 @@ class Call {
   Call& mode(uint8_t m);
 
   FNCCALL* get() { return &call_; }
-  int nargs() const { return call_.nargs; }
+  [[nodiscard]] int nargs() const { return call_.nargs; }
   // Bit 0 of argument k's status: the module marked it invalid.
-  bool invalid(int k) const { return (call_.args[k].status & kArgInvalid) != 0; }
+  [[nodiscard]] bool invalid(int k) const { return (call_.args[k].status & kArgInvalid) != 0; }
   // The argument the module marked, or -1 when none is.
-  int marked() const;
+  [[nodiscard]] int marked() const;
   void clear_status();
 
  private:

@@ -11,8 +11,8 @@ void fatal(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
   char message[512];
   va_list args;
   va_start(args, format);
-  (void)std::vsnprintf(message, sizeof message, format,
-                       args);  // NOLINT(clang-analyzer-valist.Uninitialized)
+  // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized): va_start is right above
+  (void)std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
   (void)std::fprintf(stderr, "devhost: %s\n", message);
   std::abort();

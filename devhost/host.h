@@ -38,11 +38,11 @@ class Host {
   void* set_service(ServiceId id, R (*routine)(A...)) {
     return set_service(id, reinterpret_cast<void*>(routine));
   }
-  void* service(ServiceId id) const;
+  [[nodiscard]] void* service(ServiceId id) const;
   // The routine that fills every slot without a service.
   static void* unknown_service();
 
-  uint8_t tssvec(int vector) const { return tssvec_.at(static_cast<size_t>(vector)); }
+  [[nodiscard]] uint8_t tssvec(int vector) const { return tssvec_.at(static_cast<size_t>(vector)); }
   void fill_tssvec(uint8_t value) { tssvec_.fill(value); }
 
   // Locale switches: useroutines of the state, and whether there is a state.

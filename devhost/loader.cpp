@@ -1,12 +1,12 @@
 #include "devhost/loader.h"
 
 #include <dlfcn.h>
-#include <elf.h>
 #include <link.h>
 
 #include <cstring>
-#include <fstream>
 #include <sstream>
+
+#include "devhost/elf_file.h"
 
 namespace devhost {
 namespace {
@@ -22,25 +22,6 @@ std::string hex(uint64_t v) {
   return out.str();
 }
 
-// Reads and checks the ELF header; returns the entry address it records.
-uint64_t read_elf_entry(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw LoadError(Kind::kNoFile, path + ": no such file, or not readable");
-  Elf64_Ehdr header{};
-  file.read(reinterpret_cast<char*>(&header), sizeof header);
-  const bool elf = file.gcount() == sizeof header &&
-                   std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&
-                   header.e_ident[EI_CLASS] == ELFCLASS64 && header.e_ident[EI_DATA] == ELFDATA2LSB;
-  if (!elf)
-    throw LoadError(Kind::kNotSharedObject, path + " is not a shared object: no 64-bit ELF header");
-  if (header.e_type != ET_DYN || header.e_machine != EM_X86_64) {
-    throw LoadError(Kind::kNotSharedObject, path + " is not a shared object for x86-64 (ELF type " +
-                                                std::to_string(header.e_type) + ", machine " +
-                                                std::to_string(header.e_machine) + ")");
-  }
-  return header.e_entry;
-}
-
 uintptr_t load_base(void* handle) {
   link_map* map = nullptr;
   if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) return 0;
@@ -52,7 +33,7 @@ uintptr_t load_base(void* handle) {
 void Module::Closer::operator()(void* handle) const { dlclose(handle); }
 
 Module::Module(const std::string& path, Host& host) : path_(path) {
-  elf_entry_ = read_elf_entry(path);
+  elf_entry_ = checked_elf_entry(path);
   handle_.reset(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL));
   if (!handle_) {
     const char* why = dlerror();

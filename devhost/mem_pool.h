@@ -26,16 +26,16 @@ class MemPool {
   // with this byte; without a pattern they are left as the C heap gives them.
   void set_fill(std::optional<uint8_t> pattern) { fill_ = pattern; }
 
-  int alloc_calls() const { return alloc_calls_; }
-  int realloc_calls() const { return realloc_calls_; }
-  int64_t last_size() const { return last_size_; }
-  int64_t last_flags() const { return last_flags_; }
-  size_t live_blocks() const { return blocks_.size(); }
-  bool owns(const void* p) const { return blocks_.contains(const_cast<void*>(p)); }
+  [[nodiscard]] int alloc_calls() const { return alloc_calls_; }
+  [[nodiscard]] int realloc_calls() const { return realloc_calls_; }
+  [[nodiscard]] int64_t last_size() const { return last_size_; }
+  [[nodiscard]] int64_t last_flags() const { return last_flags_; }
+  [[nodiscard]] size_t live_blocks() const { return blocks_.size(); }
+  [[nodiscard]] bool owns(const void* p) const { return blocks_.contains(const_cast<void*>(p)); }
   // Size of a live block, or -1 when the pool did not hand it out.
-  int64_t block_size(const void* p) const;
+  [[nodiscard]] int64_t block_size(const void* p) const;
   // False when some live block has had bytes written past its end.
-  bool guards_intact() const;
+  [[nodiscard]] bool guards_intact() const;
 
  private:
   struct Raw {

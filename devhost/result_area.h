@@ -34,12 +34,12 @@ class ResultArea {
 
   RETSTG* record() { return &ret_; }
   // The result text: len bytes of buf.
-  std::string_view text() const;
+  [[nodiscard]] std::string_view text() const;
   // Null for a fixed buffer.
   MemPool* pool() { return pool_.get(); }
-  bool fixed() const { return pool_ == nullptr; }
+  [[nodiscard]] bool fixed() const { return pool_ == nullptr; }
   // Fixed: the guards on both sides hold. Pooled: every pool block's trailer holds.
-  bool guards_intact() const;
+  [[nodiscard]] bool guards_intact() const;
   // Sets len back to the value that marks "not set by the module".
   void reset_len() { ret_.len = kUnsetLen; }
 

@@ -36,22 +36,22 @@ class ScratchPool {
   ScratchPool& operator=(const ScratchPool&) = delete;
 
   SCRPOOL* record() { return &raw_.rec; }
-  int64_t block_size() const { return options_.block_size; }
+  [[nodiscard]] int64_t block_size() const { return options_.block_size; }
 
   // What the module's mark would be now: next of the current block, or null.
-  void* mark() const;
+  [[nodiscard]] void* mark() const;
   // True when the pool stands where `mark` was taken: a null mark means no
   // current block; any other mark means the current block's next equals it.
-  bool at_mark(const void* mark) const;
+  [[nodiscard]] bool at_mark(const void* mark) const;
   // True when nothing is handed out: no block, or one block with nothing used.
-  bool at_start() const;
+  [[nodiscard]] bool at_start() const;
 
   // The next `count` calls of alloc return null and change nothing.
   void fail_next_allocs(int count) { failures_ = count; }
 
-  int alloc_calls() const { return alloc_calls_; }
-  int release_calls() const { return release_calls_; }
-  int open_blocks() const { return static_cast<int>(blocks_.size()); }
+  [[nodiscard]] int alloc_calls() const { return alloc_calls_; }
+  [[nodiscard]] int release_calls() const { return release_calls_; }
+  [[nodiscard]] int open_blocks() const { return static_cast<int>(blocks_.size()); }
   // Start of a block's data area (32 bytes past its record).
   static unsigned char* data_of(SCRBLK* blk);
   static unsigned char* end_of(SCRBLK* blk);

@@ -1,15 +1,14 @@
 #include "devhost/service_log.h"
 
 #include <algorithm>
-#include <ranges>
 
 namespace devhost {
 
 ServiceLog::~ServiceLog() {
-  // Backwards, so that a slot recorded twice ends with its first routine.
-  for (auto& r : std::views::reverse(restores_)) {
-    host_.set_service(r.id, r.routine);
-    r.detach();
+  // The last replacement is undone first.
+  for (size_t i = restores_.size(); i-- > 0;) {
+    host_.set_service(restores_[i].id, restores_[i].routine);
+    restores_[i].detach();
   }
 }
 

@@ -44,9 +44,9 @@ struct ServiceCall {
   std::string text;            // the text the service was given, as it stood at the call
   XFREQ req{};                 // the request, as it stood at the call (xfx services only)
 
-  int64_t num(size_t i) const { return static_cast<int64_t>(args.at(i)); }
+  [[nodiscard]] int64_t num(size_t i) const { return static_cast<int64_t>(args.at(i)); }
   template <class T>
-  T* ptr(size_t i) const {
+  [[nodiscard]] T* ptr(size_t i) const {
     return reinterpret_cast<T*>(
         static_cast<uintptr_t>(args.at(i)));  // NOLINT(performance-no-int-to-ptr)
   }
@@ -193,10 +193,10 @@ class ServiceLog {
   template <class S>
   void record(std::function<typename S::Fn> answer);
 
-  std::vector<ServiceCall> calls() const;
+  [[nodiscard]] std::vector<ServiceCall> calls() const;
   // The names of the services called, in order.
-  std::vector<std::string> names() const;
-  size_t count(std::string_view name) const;
+  [[nodiscard]] std::vector<std::string> names() const;
+  [[nodiscard]] size_t count(std::string_view name) const;
   void clear();
 
   void append(ServiceCall call);

@@ -19,7 +19,7 @@ class Task {
   ScratchPool& scratch() { return scratch_; }
   engine::Context& context() { return *context_; }
   // Format handles resolved in this task and not yet released.
-  int live_handles() const { return engine::live_handles(*context_); }
+  [[nodiscard]] int live_handles() const { return engine::live_handles(*context_); }
 
  private:
   TCB tcb_{};

@@ -1,12 +1,12 @@
 // qvohost info: the blocks a host reads when it loads the module.
 #pragma once
 
-#include <cstdio>
+#include <ostream>
 
 #include "devhost/loader.h"
 
 namespace qvohost {
 
-void print_info(const devhost::Module& module, std::FILE* out);
+void print_info(const devhost::Module& module, std::ostream& out);
 
 }  // namespace qvohost

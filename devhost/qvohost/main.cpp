@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -38,19 +39,19 @@ std::string module_path(const Options& o) {
 int run_info(const Options& o) {
   devhost::Host host;
   const devhost::Module module(module_path(o), host);
-  print_info(module, stdout);
-  return 0;
+  print_info(module, std::cout);
+  return std::cout.flush() ? 0 : kExitRefused;
 }
 
 int run_conversion(const Options& o) {
   Runner runner(o, module_path(o));
   if (o.value == "-") return stream_lines(runner, o.show, stdin, stdout, stderr);
   const Outcome outcome = runner.run(o.value);
-  if (!outcome.ok) std::fprintf(stderr, "qvohost: %s\n", outcome.message.c_str());
+  if (!outcome.ok) (void)std::fprintf(stderr, "qvohost: %s\n", outcome.message.c_str());
   if (outcome.ok || o.show) {
     std::string line;
     append_result(line, outcome, o.show);
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size()) return kExitRefused;
   }
   return outcome.ok ? 0 : kExitRefused;
 }
@@ -60,22 +61,21 @@ int run(const std::vector<std::string>& args) {
   try {
     o = parse_options(args);
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "qvohost: %s\n(qvohost --help lists the commands and options)\n",
-                 e.what());
+    (void)std::fprintf(stderr, "qvohost: %s\n(qvohost --help lists the commands and options)\n",
+                       e.what());
     return kExitUsage;
   }
   try {
     switch (o.command) {
       case Command::kHelp:
-        std::fputs(usage_text(), stdout);
-        return 0;
+        return std::fputs(usage_text(), stdout) >= 0 ? 0 : kExitRefused;
       case Command::kInfo:
         return run_info(o);
       default:
         return run_conversion(o);
     }
   } catch (const devhost::LoadError& e) {
-    std::fprintf(stderr, "qvohost: cannot load the module: %s\n", e.what());
+    (void)std::fprintf(stderr, "qvohost: cannot load the module: %s\n", e.what());
     return kExitLoad;
   }
 }

@@ -21,8 +21,8 @@ void append_result(std::string& out, const Outcome& outcome, bool show) {
     return;
   }
   char buf[64];
-  std::snprintf(buf, sizeof buf, "status=0x%08X marked=%d\n", static_cast<unsigned>(outcome.status),
-                outcome.marked);
+  (void)std::snprintf(buf, sizeof buf, "status=0x%08X marked=%d\n",
+                      static_cast<unsigned>(outcome.status), outcome.marked);
   out.append(buf);
 }
 

@@ -12,7 +12,7 @@ bool reads(Command c) { return c == Command::kReadText || c == Command::kReadNum
 
 std::string status_hex(int status) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(status));
+  (void)std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(status));
   return buf;
 }
 
@@ -63,7 +63,7 @@ Outcome Runner::call_number(std::string_view value) {
   return success(std::string_view(number_text_, static_cast<size_t>(n)));
 }
 
-Outcome Runner::success(std::string_view text) const {
+Outcome Runner::success(std::string_view text) {
   Outcome out;
   out.ok = true;
   out.text = text;

@@ -34,7 +34,7 @@ class Runner {
   Outcome call_text(std::string_view value);
   Outcome call_number(std::string_view value);
   Outcome failure(int status, std::string_view value);
-  Outcome success(std::string_view text) const;
+  static Outcome success(std::string_view text);
 
   const Options& options_;
   devhost::Host host_;

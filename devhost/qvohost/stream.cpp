@@ -60,8 +60,9 @@ class LineReader {
   bool eof_ = false;
 };
 
+// Write errors show in ferror(file), checked once at the end.
 void flush(std::string& out, std::FILE* file) {
-  std::fwrite(out.data(), 1, out.size(), file);
+  (void)std::fwrite(out.data(), 1, out.size(), file);
   out.clear();
 }
 
@@ -79,20 +80,23 @@ int stream_lines(Runner& runner, bool show, std::FILE* in, std::FILE* out, std::
     const Outcome outcome = runner.run(line);
     if (!outcome.ok && outcome.argument_error) {
       flush(buffer, out);
-      std::fprintf(err, "qvohost: %s\n", outcome.message.c_str());
+      (void)std::fprintf(err, "qvohost: %s\n", outcome.message.c_str());
       return 1;
     }
     if (!outcome.ok) {
       flush(buffer, out);
-      std::fflush(out);
-      std::fprintf(err, "qvohost: line %ld: %s\n", number, outcome.message.c_str());
+      (void)std::fflush(out);
+      (void)std::fprintf(err, "qvohost: line %ld: %s\n", number, outcome.message.c_str());
       exit_status = 1;
     }
     append_result(buffer, outcome, show);
     if (buffer.size() >= kFlushAt) flush(buffer, out);
   }
   flush(buffer, out);
-  std::fflush(out);
+  if (std::fflush(out) != 0 || std::ferror(out) != 0) {
+    (void)std::fprintf(err, "qvohost: cannot write the results\n");
+    return 1;
+  }
   return exit_status;
 }
 

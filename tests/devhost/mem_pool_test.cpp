@@ -47,12 +47,12 @@ TEST(MemPoolTest, PatternFillsFreshBytesOnly) {
 TEST(MemPoolTest, InjectedFailuresLeaveTheOldBlockAlone) {
   MemPool pool;
   auto* p = static_cast<char*>(alloc(pool, 8));
-  std::memcpy(p, "keepthis", 8);
+  std::memset(p, 'k', 8);
   pool.fail_next(2);
   EXPECT_EQ(alloc(pool, 8), nullptr);
   EXPECT_EQ(realloc(pool, p, 4096), nullptr);
   EXPECT_EQ(pool.block_size(p), 8);
-  EXPECT_EQ(std::memcmp(p, "keepthis", 8), 0);
+  EXPECT_EQ(std::string(p, 8), "kkkkkkkk");
   EXPECT_NE(realloc(pool, p, 4096), nullptr);
   EXPECT_EQ(pool.live_blocks(), 1u);
   EXPECT_EQ(pool.alloc_calls(), 2);

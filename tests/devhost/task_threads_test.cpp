@@ -29,6 +29,7 @@ TEST(TaskThreadsTest, EachThreadUsesItsOwnTask) {
   std::vector<Task> tasks(kThreads);
   bool ok[kThreads] = {true, true, true, true};
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back(churn, std::ref(tasks[t]), kRounds, std::ref(ok[t]));
   for (auto& th : threads) th.join();

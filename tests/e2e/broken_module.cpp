@@ -34,16 +34,16 @@ constexpr char kEye[24] = "QVO_Image_Informatio?=";
 constexpr char kEye[24] = "QVO_Image_Information=";
 #endif
 
-const PCNENTRY pcn_QVOWUPIF = [] {
+constexpr PCNENTRY pcn_QVOWUPIF = [] {
   PCNENTRY e{};
   for (int i = 0; i < 16; ++i) e.name[i] = kName[i];
   e.routine = qvowupif;
   return e;
 }();
 
-const void* const mcn_pcns[2] = {&pcn_QVOWUPIF, nullptr};
+constexpr const void* mcn_pcns[2] = {&pcn_QVOWUPIF, nullptr};
 
-const MCNINFO vi_mcn = [] {
+constexpr MCNINFO vi_mcn = [] {
   MCNINFO m{};
   for (int i = 0; i < 24; ++i) m.eyecatcher[i] = kEye[i];
   m.pcns = mcn_pcns;

@@ -12,7 +12,7 @@ inline std::string hex_of(const std::string& bytes) {
   std::string out;
   char buf[4];
   for (unsigned char b : bytes) {
-    std::snprintf(buf, sizeof buf, "%02X", b);
+    (void)std::snprintf(buf, sizeof buf, "%02X", b);
     out += buf;
   }
   return out;
@@ -22,7 +22,7 @@ inline std::string octal_of(const std::string& bytes) {
   std::string out;
   char buf[4];
   for (unsigned char b : bytes) {
-    std::snprintf(buf, sizeof buf, "%03o", b);
+    (void)std::snprintf(buf, sizeof buf, "%03o", b);
     out += buf;
   }
   return out;
@@ -49,7 +49,7 @@ inline std::string sample_bytes(size_t n, unsigned seed) {
 // printf with a double, as text.
 inline std::string printf_text(const char* format, int w, int d, double v) {
   char buf[128];
-  std::snprintf(buf, sizeof buf, format, w, d, v);
+  (void)std::snprintf(buf, sizeof buf, format, w, d, v);
   return buf;
 }
 

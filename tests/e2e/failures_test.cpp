@@ -12,28 +12,24 @@ enum class Fn { kFmtc, kFmtn, kReadc, kReadn };
 
 struct BadCall {
   const char* what;
-  Fn fn;
   const char* name;
   Spec spec;
+  Fn fn;
   int marked;
 };
 
 TEST_F(FailureTest, RefusedArgumentsAreMarkedAndNothingIsWritten) {
   const BadCall cases[] = {
-      {"unknown format", Fn::kFmtc, "$NOSUCH.", {}, 1},
-      {"numeric informat named with $", Fn::kReadn, "$HEX", {}, 1},
-      {"numeric format named with $ after blanks", Fn::kFmtn, "  $F", {}, 1},
-      {"character format used for a number", Fn::kFmtn, "BASE64X", {}, 1},
-      {"width argument too large", Fn::kFmtn, "F", {.width = 99999}, 2},
-      {"width in the name too large, two arguments", Fn::kFmtn, "F99.", {}, 1},
-      {"width in the name too large, width argument not given",
-       Fn::kFmtn,
-       "F99.",
-       {.width = -1},
-       2},
-      {"decimals above the width", Fn::kFmtn, "F", {.width = 5, .decimals = 6}, 3},
-      {"decimals for text", Fn::kReadc, "$HEX", {.width = 4, .decimals = 1}, 3},
-      {"width too large for an informat", Fn::kReadn, "HEX", {.width = 17}, 2},
+      {"unknown format", "$NOSUCH.", {}, Fn::kFmtc, 1},
+      {"numeric informat named with $", "$HEX", {}, Fn::kReadn, 1},
+      {"numeric format named with $ after blanks", "  $F", {}, Fn::kFmtn, 1},
+      {"character format used for a number", "BASE64X", {}, Fn::kFmtn, 1},
+      {"width argument too large", "F", {.width = 99999}, Fn::kFmtn, 2},
+      {"width in the name too large, two arguments", "F99.", {}, Fn::kFmtn, 1},
+      {"width in the name too large, width -1 (not given)", "F99.", {.width = -1}, Fn::kFmtn, 2},
+      {"decimals above the width", "F", {.width = 5, .decimals = 6}, Fn::kFmtn, 3},
+      {"decimals for text", "$HEX", {.width = 4, .decimals = 1}, Fn::kReadc, 3},
+      {"width too large for an informat", "HEX", {.width = 17}, Fn::kReadn, 2},
   };
   for (const BadCall& c : cases) {
     SCOPED_TRACE(c.what);

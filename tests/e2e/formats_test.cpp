@@ -98,7 +98,7 @@ TEST_F(FormatTest, NumberHexShowsIeeeBitsOrTheInteger) {
     uint64_t bits = 0;
     std::memcpy(&bits, &v, sizeof bits);
     char want[17];
-    std::snprintf(want, sizeof want, "%016llX", static_cast<unsigned long long>(bits));
+    (void)std::snprintf(want, sizeof want, "%016llX", static_cast<unsigned long long>(bits));
     EXPECT_EQ(fmtn(v, "HEX16.").text, want);
   }
   EXPECT_EQ(fmtn(255.9, "HEX4.").text, "00FF");

@@ -55,9 +55,15 @@ struct Broken {
 };
 
 std::string write_file(const char* name, const std::string& content) {
-  const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_" + name;
+  std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_" + name;
   std::ofstream(path, std::ios::binary) << content;
   return path;
+}
+
+std::string head_of(const char* path, size_t n) {
+  std::string bytes(n, '\0');
+  std::ifstream(path, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(n));
+  return bytes;
 }
 
 TEST(LoaderTest, RefusesBrokenModulesSayingWhy) {
@@ -70,6 +76,8 @@ TEST(LoaderTest, RefusesBrokenModulesSayingWhy) {
                   "\x7f"
                   "ELF"),
        Kind::kNotSharedObject, "not a shared object"},
+      {"truncated module", write_file("truncated.so", head_of(QVO_MODULE_PATH, 4096)),
+       Kind::kNotSharedObject, "ends before its segments do"},
       {"no entry point", BROKEN_NO_ENTRY_PATH, Kind::kNoEntryPoint, "has no entry point"},
       {"entry point elsewhere", BROKEN_WRONG_ENTRY_PATH, Kind::kNoEntryPoint, "is not mcn_main"},
       {"wrong eye-catcher", BROKEN_EYECATCHER_PATH, Kind::kBadEyeCatcher, "eye-catcher"},
@@ -91,7 +99,7 @@ TEST(LoaderTest, RefusesBrokenModulesSayingWhy) {
     }
   }
   for (const Broken& c : cases) {
-    if (c.path.starts_with(::testing::TempDir())) std::remove(c.path.c_str());
+    if (c.path.starts_with(::testing::TempDir())) (void)std::remove(c.path.c_str());
   }
 }
 

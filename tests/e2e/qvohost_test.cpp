@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace e2e {
 namespace {
 
@@ -48,12 +46,14 @@ Process qvohost(const std::vector<std::string>& args, const std::string& input =
   }
   if (!module_env.empty()) env_text.push_back("QVO_MODULE=" + module_env);
   std::vector<char*> envp;
+  envp.reserve(env_text.size() + 1);
   for (auto& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
 
   std::vector<std::string> argv_text{QVOHOST_PATH};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(argv_text.size() + 1);
   for (auto& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
 
@@ -74,7 +74,7 @@ Process qvohost(const std::vector<std::string>& args, const std::string& input =
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   run.out = slurp(out_path);
   run.err = slurp(err_path);
-  for (const auto& p : {in_path, out_path, err_path}) std::remove(p.c_str());
+  for (const auto& p : {in_path, out_path, err_path}) (void)std::remove(p.c_str());
   return run;
 }
 
@@ -185,7 +185,7 @@ TEST(QvohostTest, InfoAndHelp) {
   EXPECT_EQ(info.exit_code, 0);
   for (const char* part :
        {"\"QVO_Image_Information=\"", "[0] pcn_QVOWUPIF  \"qvowupif\"", "routine        qvowupif",
-        "character informat   fncinpc", "keys           \"version\" \"::\""}) {
+        "character informat   fncinpc", R"(keys           "version" "::")"}) {
     EXPECT_NE(info.out.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(qvohost({"info", BROKEN_NO_ENTRY_PATH}).exit_code, 3);
