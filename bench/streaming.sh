@@ -59,6 +59,9 @@ echo
 q=${best[qvohost]}; a=${best[awk]}; c=${best[c]}
 verdict() { awk -v r="$1" -v limit="$2" 'BEGIN { print (r <= limit) ? "target met" : "target MISSED" }'; }
 r_awk=$(ratio "$q" "$a"); r_c=$(ratio "$q" "$c")
+if ((count < 1000000)); then
+  echo "(the targets are for 1000000 numbers; start-up times weigh on fewer)"
+fi
 echo "qvohost / awk         $r_awk  (target < 1.00: $(verdict "$r_awk" 0.9999))"
 echo "qvohost / C printf    $r_c  (target <= 1.00: $(verdict "$r_c" 1.0))"
 if cmp -s "$work/out.qvohost" "$work/out.c"; then
