@@ -13,13 +13,14 @@ run() {
 }
 
 run info
-run fmtc AB '$HEX8.' --show
-run fmtc 'hello' '$BASE64X.' --show
-run fmtc abc '$CHAR10.-R' --show
-run fmtn 3.14159 8.2 --show
-run fmtn 1234.5 'E12.' --show
-run readc 414243 '$HEX6.' --show
-run readn 12345678 '8.2' --show
-run readn '  42  ' '6.' --show
-run fmtc AB '$HEX8.' 99999
-printf '1.5\n2.25\nx\n1e3\n' | { echo '$ printf ... | qvohost fmtn - 10.2'; "$q" fmtn - 10.2 || true; }
+run --show fmtc AB '$HEX8.'
+run --show fmtc hello '$BASE64X.'
+run --show fmtc abc '$CHAR10.-R'
+run --show fmtn 3.14159 8.2
+run --show fmtn 1234.5 E12.
+run --show readc 414243 '$HEX6.'
+run --show readn 12345678 8.2
+run --show readn '  42  ' 6.
+run fmtc AB '$HEX8.' 0
+echo '$ printf "1.5\n2.25\nx\n1e3\n" | qvohost fmtn - 10.2'
+printf '1.5\n2.25\nx\n1e3\n' | "$q" fmtn - 10.2 || true
