@@ -28,15 +28,24 @@ string(TIMESTAMP QVO_BUILD_DATE "%b %d %Y" UTC)
 string(TIMESTAMP QVO_BUILD_TEXT "%a %b %d %H:%M:%S UTC %Y" UTC)
 configure_file(module/build_stamp.h.in ${PROJECT_BINARY_DIR}/generated/module/build_stamp.h @ONLY)
 
-add_library(qvowupif_objs OBJECT ${QVO_MODULE_SOURCES})
-target_include_directories(qvowupif_objs PUBLIC ${PROJECT_SOURCE_DIR})
-target_include_directories(qvowupif_objs PRIVATE ${PROJECT_BINARY_DIR}/generated)
-set_target_properties(qvowupif_objs PROPERTIES POSITION_INDEPENDENT_CODE ON)
-target_compile_options(qvowupif_objs PRIVATE
-  $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-semantic-interposition -fno-threadsafe-statics>
-  -Wall -Wextra)
+function(qvo_module_code target)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_include_directories(${target} PRIVATE ${PROJECT_BINARY_DIR}/generated)
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_compile_options(${target} PRIVATE
+    $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-semantic-interposition -fno-threadsafe-statics>
+    -Wall -Wextra)
+endfunction()
 
-add_library(qvowupif MODULE $<TARGET_OBJECTS:qvowupif_objs>)
+# The loadable module. With GCC and no sanitizer it is optimised across its
+# files at link time, so the small text routines inline into their callers.
+add_library(qvowupif MODULE ${QVO_MODULE_SOURCES})
+qvo_module_code(qvowupif)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND QVO_SANITIZER STREQUAL "")
+  include(CheckIPOSupported)
+  check_ipo_supported(RESULT QVO_IPO LANGUAGES C CXX)
+  set_property(TARGET qvowupif PROPERTY INTERPROCEDURAL_OPTIMIZATION ${QVO_IPO})
+endif()
 set_target_properties(qvowupif PROPERTIES
   PREFIX ""
   LINKER_LANGUAGE C
@@ -55,5 +64,5 @@ endif()
 
 # The same code as a static library, so that unit tests can reach the hidden
 # routines (the scratch operations) directly.
-add_library(qvowupif_static STATIC $<TARGET_OBJECTS:qvowupif_objs>)
-target_include_directories(qvowupif_static PUBLIC ${PROJECT_SOURCE_DIR})
+add_library(qvowupif_static STATIC ${QVO_MODULE_SOURCES})
+qvo_module_code(qvowupif_static)
