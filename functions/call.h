@@ -1,11 +1,14 @@
-// What every function routine needs of one call: the task's scratch pool and
-// mark, the parser's results, and the closing steps that release the format
-// handle (call mode "x") and scratch.
+// The course every function routine runs: refuse a call without a task,
+// take the scratch mark, parse the format specification, build the request,
+// and at the end release the format handle (call mode "x") and scratch.
 #pragma once
+
+#include <cstring>
 
 #include "functions/keys.h"
 #include "functions/scratch.h"
 #include "host/anchor.h"
+#include "host/exports.h"
 #include "host/records.h"
 #include "host/services.h"
 #include "host/status.h"
@@ -29,7 +32,42 @@ inline int refuse_argument(FNCCALL* call, int k) {
   return RC_FNC_ARGINVALID;
 }
 
-inline void finish_call(const FNCCALL* call, SCRPOOL* pool, void* mark, void* handle) {
-  if (call->mode == kModeRelease && handle != nullptr) xfrdel(host_gcb()->task->xfctx, handle);
-  scratch_release(pool, mark);
+// A call under way: the scratch pool and mark, and what the parser settled.
+struct Course {
+  SCRPOOL* pool;
+  void* mark;
+  Spec spec;
+};
+
+// The opening steps. Without a task nothing is read or written; a refused
+// argument is marked and ends the call before any scratch is taken. Returns
+// 0 to go on, or the status to return.
+inline int open_call(FNCCALL* call, int kind, int numeric, Course* c) {
+  const GCB* gcb = host_gcb();
+  if (gcb->notask != 0) return RC_FNC_NOTASK;
+  c->pool = gcb->task->scratch;
+  c->mark = scratch_mark(c->pool);
+  Spec& s = c->spec;
+  const int bad = fnzgarg(call, s.name, kind, numeric, &s.width, &s.decimals, &s.handle, &s.align);
+  return bad == 0 ? 0 : refuse_argument(call, bad);
+}
+
+inline XFREQ make_request(const Spec& spec, const void* in, int32_t inlen, void* out,
+                          int32_t outlen) {
+  XFREQ req;
+  memset(&req, 0, sizeof req);
+  req.w = spec.width;
+  req.d = spec.decimals;
+  req.in = in;
+  req.inlen = inlen;
+  req.out = out;
+  req.outlen = outlen;
+  return req;
+}
+
+inline void finish_call(const FNCCALL* call, const Course& c) {
+  if (call->mode == kModeRelease && c.spec.handle != nullptr) {
+    xfrdel(host_gcb()->task->xfctx, c.spec.handle);
+  }
+  scratch_release(c.pool, c.mark);
 }

@@ -42,47 +42,33 @@ int64_t size_result(const char* name, int L, int h, int64_t fallback, Input* in)
 
 // Reads a text through a character informat into the result area.
 int fncinpc(FNCCALL* call, RETSTG* ret) {
-  GCB* gcb = host_gcb();
-  if (gcb->notask != 0) return RC_FNC_NOTASK;
-  SCRPOOL* pool = gcb->task->scratch;
-  void* mark = scratch_mark(pool);
+  Course c;
+  if (const int rc = open_call(call, 'I', 0, &c); rc != 0) return rc;
   const FNCSTR& src = text_arg(call, 0);
   const int L = low32(src.len);
 
-  Spec spec;
-  const int bad =
-      fnzgarg(call, spec.name, 'I', 0, &spec.width, &spec.decimals, &spec.handle, &spec.align);
-  if (bad != 0) return refuse_argument(call, bad);
-
-  if (spec.width < 0) spec.width = L;
-  const int h = qvo_min(L, spec.width);
+  if (c.spec.width < 0) c.spec.width = L;
+  const int h = qvo_min(L, c.spec.width);
   const int maxlen = low32(ret->maxlen);
   Input in{src.data, h};
-  const int64_t R = size_result(spec.name, L, h, qvo_min(maxlen, kDefaultCap), &in);
+  const int64_t R = size_result(c.spec.name, L, h, qvo_min(maxlen, kDefaultCap), &in);
 
   int64_t u = R < maxlen ? R : maxlen;
   if (u == 0) u = 1;
   // Grow to at least u: a result sized 0 still lets the service write a byte.
-  const int64_t rc = rzfncSetRetstg(ret, R > u ? R : u);
-  if (low32(rc) != 0) return low32(rc);
+  const int64_t grown = rzfncSetRetstg(ret, R > u ? R : u);
+  if (low32(grown) != 0) return low32(grown);
 
   const bool staged = maxlen < u;
-  void* out = staged ? scratch_get(pool, u) : ret->buf;
+  void* out = staged ? scratch_get(c.pool, u) : ret->buf;
   if (staged && out == nullptr) {
-    finish_call(call, pool, mark, spec.handle);
+    finish_call(call, c);
     return RC_FNC_NOMEMORY;
   }
 
-  XFREQ req;
-  memset(&req, 0, sizeof req);
-  req.w = spec.width;
-  req.d = spec.decimals;
-  req.in = in.p;
-  req.inlen = in.n;
-  req.out = out;
-  req.outlen = static_cast<int32_t>(u);
+  XFREQ req = make_request(c.spec, in.p, in.n, out, static_cast<int32_t>(u));
   int status = 0;
-  if (xfxbic(&req, spec.handle) != 0) {
+  if (xfxbic(&req, c.spec.handle) != 0) {
     status = refuse_argument(call, 0);
   } else if (staged) {
     // Only the part the host accepts is handed back; never more than was staged.
@@ -92,6 +78,6 @@ int fncinpc(FNCCALL* call, RETSTG* ret) {
   } else {
     ret->len = req.outused < u ? req.outused : u;
   }
-  finish_call(call, pool, mark, spec.handle);
+  finish_call(call, c);
   return status;
 }

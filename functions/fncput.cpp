@@ -42,16 +42,10 @@ void justify(const GCB* gcb, RETSTG* ret, char align) {
 // Writes a character or numeric value through a format into the result area,
 // cuts a result longer than the host accepts and justifies it on request.
 int fncput(FNCCALL* call, RETSTG* ret) {
-  GCB* gcb = host_gcb();
-  if (gcb->notask != 0) return RC_FNC_NOTASK;
-  SCRPOOL* pool = gcb->task->scratch;
-  void* mark = scratch_mark(pool);
   const bool numeric = (call->args[0].flags & kArgNumeric) != 0;
-
-  Spec spec;
-  const int bad = fnzgarg(call, spec.name, 'F', numeric ? 1 : 0, &spec.width, &spec.decimals,
-                          &spec.handle, &spec.align);
-  if (bad != 0) return refuse_argument(call, bad);
+  Course c;
+  if (const int rc = open_call(call, 'F', numeric ? 1 : 0, &c); rc != 0) return rc;
+  Spec& spec = c.spec;
 
   const FNCSTR* text = numeric ? nullptr : &text_arg(call, 0);
   const int L = numeric ? 8 : low32(text->len);
@@ -61,31 +55,23 @@ int fncput(FNCCALL* call, RETSTG* ret) {
     spec.width = static_cast<int>(N);
   }
 
-  const int64_t rc = rzfncSetRetstg(ret, N);
-  if (low32(rc) != 0) return low32(rc);
+  const int64_t grown = rzfncSetRetstg(ret, N);
+  if (low32(grown) != 0) return low32(grown);
 
   const int maxlen = low32(ret->maxlen);
   const bool staged = N > maxlen;
-  void* out = staged ? scratch_get(pool, N) : ret->buf;
+  void* out = staged ? scratch_get(c.pool, N) : ret->buf;
   if (staged && out == nullptr) {
-    finish_call(call, pool, mark, spec.handle);
+    finish_call(call, c);
     return RC_FNC_NOMEMORY;
   }
 
-  XFREQ req;
-  memset(&req, 0, sizeof req);
-  req.w = spec.width;
-  req.d = spec.decimals;
-  req.out = out;
-  req.outlen = static_cast<int32_t>(N);
+  const void* in = numeric ? call->args[0].value : text->data;
+  XFREQ req = make_request(spec, in, L, out, static_cast<int32_t>(N));
   req.ctl = kXfCtlFormat;
   if (numeric) {
-    req.in = call->args[0].value;
-    req.inlen = 8;
     xfxbpn(&req, spec.handle);
   } else {
-    req.in = text->data;
-    req.inlen = L;
     xfxbpc(&req, spec.handle);
   }
 
@@ -96,7 +82,7 @@ int fncput(FNCCALL* call, RETSTG* ret) {
     N = maxlen;
   }
   ret->len = N;
-  justify(gcb, ret, spec.align);
-  finish_call(call, pool, mark, spec.handle);
+  justify(host_gcb(), ret, spec.align);
+  finish_call(call, c);
   return 0;
 }
