@@ -84,7 +84,8 @@ Exit qvohost(const std::vector<std::string>& args, const std::string& input = ""
 // sanitizer or runtime check spoke.
 void expect_no_crash(const Exit& r) {
   EXPECT_GE(r.exit_code, 0);
-  EXPECT_LT(r.exit_code, 128) << r.err.substr(0, 2000);
+  EXPECT_LT(r.exit_code, 128) << "killed by signal " << r.exit_code - 128 << "\n"
+                              << r.err.substr(0, 2000);
   for (const char* report : {"Sanitizer", "runtime error:", "Segmentation", "Aborted"}) {
     EXPECT_EQ(r.err.find(report), std::string::npos) << r.err.substr(0, 2000);
   }
