@@ -54,8 +54,12 @@ struct Broken {
   const char* message;
 };
 
+// Files this test writes; only these are removed afterwards (the build tree
+// itself may lie under the temporary directory).
+std::string own_prefix() { return ::testing::TempDir() + std::to_string(getpid()) + "_"; }
+
 std::string write_file(const char* name, const std::string& content) {
-  std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_" + name;
+  std::string path = own_prefix() + name;
   std::ofstream(path, std::ios::binary) << content;
   return path;
 }
@@ -99,7 +103,7 @@ TEST(LoaderTest, RefusesBrokenModulesSayingWhy) {
     }
   }
   for (const Broken& c : cases) {
-    if (c.path.starts_with(::testing::TempDir())) (void)std::remove(c.path.c_str());
+    if (c.path.starts_with(own_prefix())) (void)std::remove(c.path.c_str());
   }
 }
 
