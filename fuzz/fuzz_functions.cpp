@@ -168,7 +168,7 @@ std::unique_ptr<devhost::ResultArea> result_area(FuzzedDataProvider& in) {
       break;
   }
   if (in.ConsumeBool()) return std::make_unique<devhost::ResultArea>(devhost::Fixed{maxlen});
-  const int64_t cap = in.ConsumeIntegralInRange<int64_t>(0, std::min<int64_t>(maxlen, 2100));
+  const auto cap = in.ConsumeIntegralInRange<int64_t>(0, std::min<int64_t>(maxlen, 2100));
   return std::make_unique<devhost::ResultArea>(devhost::Pooled{maxlen, cap});
 }
 

@@ -3,6 +3,7 @@
 // double that accepts any name and reports attributes taken from the input,
 // so that every width and decimals test is reached. The name text lies in a
 // heap block of exactly its length and the name buffer in one of 43 bytes.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -86,10 +87,10 @@ XFINFO attributes(FuzzedDataProvider& in) {
   }
   a.minw = small(in, -2, 8);
   a.maxw = in.ConsumeBool() ? small(in, a.minw - 2, 64) : small(in, 32766, 32767);
-  a.defw = in.ConsumeBool() ? -1 : small(in, -2, 70);
+  a.defw = in.ConsumeBool() ? int16_t{-1} : small(in, -2, 70);
   a.mind = small(in, -2, 2);
   a.maxd = small(in, a.mind - 1, 31);
-  a.defd = in.ConsumeBool() ? -1 : small(in, -2, 33);
+  a.defd = in.ConsumeBool() ? int16_t{-1} : small(in, -2, 33);
   a.flags = in.ConsumeBool() ? 0x200 : 0;
   return a;
 }
@@ -103,11 +104,9 @@ int argument_value(const double* value) {
 bool is_value_width_key(const char* name) {
   static constexpr std::array<const char*, 6> kKeys = {"F      ", "CHAR   ", "HEX    ",
                                                        "OCTAL  ", "BINARY ", "BASE64X"};
-  if (name[0] != '$') return false;
-  for (const char* key : kKeys) {
-    if (std::memcmp(name + 1, key, 7) == 0) return true;
-  }
-  return false;
+  return name[0] == '$' && std::any_of(kKeys.begin(), kKeys.end(), [name](const char* key) {
+           return std::memcmp(name + 1, key, 7) == 0;
+         });
 }
 
 struct Input {
@@ -190,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   resolver.attributes = attributes(fdp);
 
   Input in{};
-  in.kind = fdp.ConsumeBool() ? 'F' : 'I';
+  in.kind = fdp.ConsumeBool() ? int{'F'} : int{'I'};
   in.numeric = fdp.ConsumeBool() ? 1 : 0;
   in.notask = fdp.ConsumeIntegralInRange<int>(0, 15) == 0;
   in.nargs = fdp.ConsumeIntegralInRange<int>(0, 4);

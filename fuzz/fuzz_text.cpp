@@ -33,7 +33,7 @@ struct Justified {
   int trimmed;
 };
 
-Justified ref_justify(std::string s, int mode) {
+Justified ref_justify(const std::string& s, int mode) {
   const size_t first = s.find_first_not_of(' ');
   if (s.empty() || first == std::string::npos) return {s, 0, 0};
   const size_t last = s.find_last_not_of(' ');
@@ -118,7 +118,7 @@ void move_case(FuzzedDataProvider& in) {
   std::vector<uint8_t> bytes = fuzz::text_bytes(in, kMaxText);
   const int size = static_cast<int>(bytes.size());
   int srclen = in.ConsumeIntegralInRange<int>(0, size);
-  int dstlen = in.ConsumeIntegralInRange<int>(0, shared ? size : kMaxText);
+  int dstlen = in.ConsumeIntegralInRange<int>(0, shared ? size : static_cast<int>(kMaxText));
   const int src_at = in.ConsumeIntegralInRange<int>(0, size - srclen);
   const int dst_at = shared ? in.ConsumeIntegralInRange<int>(0, size - dstlen) : 0;
   const bool null_source = srclen == 0 && in.ConsumeBool();

@@ -45,8 +45,8 @@ constexpr uint32_t kSeed = 20261214;
 
 int calls_per_thread() {
   const char* env = std::getenv("QVO_STRESS_CALLS");
-  const int n = env != nullptr ? std::atoi(env) : 0;
-  return n > 0 ? n : 100000;
+  const long n = env != nullptr ? std::strtol(env, nullptr, 10) : 0;
+  return n > 0 && n <= 100000000 ? static_cast<int>(n) : 100000;
 }
 
 // Copies of the built module under a fresh temporary directory, removed at the end.
@@ -68,7 +68,7 @@ class ModuleCopies {
     fs::remove_all(dir_, ignored);
   }
 
-  std::string path(int i) const { return paths_[static_cast<size_t>(i)].string(); }
+  [[nodiscard]] std::string path(int i) const { return paths_[static_cast<size_t>(i)].string(); }
 
  private:
   fs::path dir_;
@@ -154,6 +154,7 @@ TEST(Load, EightTasksGiveTheSingleThreadedResults) {
   std::vector<ThreadReport> reports(kThreads);
   std::latch ready(kThreads + 1);
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back(drive, copies.path(t), std::cref(mix), std::cref(expected), calls, t,
                          std::ref(ready), std::ref(reports[static_cast<size_t>(t)]));

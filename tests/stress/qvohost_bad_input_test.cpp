@@ -50,11 +50,13 @@ Exit qvohost(const std::vector<std::string>& args, const std::string& input = ""
     if (std::string(*e).rfind("QVO_MODULE=", 0) != 0) env_text.emplace_back(*e);
   }
   std::vector<char*> envp;
+  envp.reserve(env_text.size() + 1);
   for (auto& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::vector<std::string> argv_text{QVOHOST_PATH};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(argv_text.size() + 1);
   for (auto& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
 
@@ -76,7 +78,8 @@ Exit qvohost(const std::vector<std::string>& args, const std::string& input = ""
     run.out = slurp(out_path);
     run.err = slurp(err_path);
   }
-  for (const auto& p : {in_path, out_path, err_path}) std::remove(p.c_str());
+  std::error_code ignored;
+  for (const auto& p : {in_path, out_path, err_path}) fs::remove(p, ignored);
   return run;
 }
 
@@ -116,7 +119,7 @@ class QvohostBadInput : public ::testing::Test {
   }
 
   fs::path file(const std::string& name, const std::string& bytes) {
-    const fs::path p = dir_ / name;
+    fs::path p = dir_ / name;
     std::ofstream(p, std::ios::binary) << bytes;
     return p;
   }
@@ -242,7 +245,7 @@ TEST(QvohostBadValues, VeryLongValuesAndNames) {
 // any length) through each function: one result line per input line, and
 // each failed line reported by number.
 TEST(QvohostBadValues, BinaryStandardInput) {
-  std::mt19937 rng(7);
+  std::mt19937 rng(7);  // NOLINT(cert-msc32-c,cert-msc51-cpp): the same bytes every run
   std::string bytes(std::size_t{1} << 20, '\0');
   for (char& b : bytes) b = static_cast<char>(rng() & 0xFF);
   const size_t lines = lines_in(bytes);
