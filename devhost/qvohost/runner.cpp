@@ -16,6 +16,14 @@ std::string status_hex(int status) {
   return buf;
 }
 
+// A user's text as it appears in a message: long texts are cut, so that a
+// megabyte value does not become a megabyte error line.
+std::string shown(std::string_view text) {
+  constexpr size_t kMost = 64;
+  if (text.size() <= kMost) return std::string(text);
+  return std::string(text.substr(0, kMost)) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
 }  // namespace
 
 Runner::Runner(const Options& options, const std::string& module_path)
@@ -36,7 +44,7 @@ Outcome Runner::run(std::string_view value) {
     auto number = parse_double(value);
     if (!number) {
       Outcome out;
-      out.message = "invalid number value: " + std::string(value);
+      out.message = "invalid number value: " + shown(value);
       return out;
     }
     call_.number_value(*number);
@@ -80,18 +88,19 @@ Outcome Runner::failure(int status, std::string_view value) {
     switch (out.marked) {
       case 0:
         out.message =
-            "cannot read value '" + std::string(value) + "' with informat " + options_.format;
+            "cannot read value '" + shown(value) + "' with informat " + shown(options_.format);
         break;
       case 1:
-        out.message = std::string("invalid ") + kind + " argument: " + options_.format;
+        out.message = std::string("invalid ") + kind + " argument: " + shown(options_.format);
         break;
       case 2:
         out.message = "invalid width argument: " +
-                      (options_.width_text.empty() ? options_.format : options_.width_text);
+                      shown(options_.width_text.empty() ? options_.format : options_.width_text);
         break;
       case 3:
-        out.message = "invalid decimals argument: " +
-                      (options_.decimals_text.empty() ? options_.format : options_.decimals_text);
+        out.message =
+            "invalid decimals argument: " +
+            shown(options_.decimals_text.empty() ? options_.format : options_.decimals_text);
         break;
       default:
         out.message = "the module refused the call without marking an argument";

@@ -239,6 +239,8 @@ TEST(QvohostBadValues, VeryLongValuesAndNames) {
   const Exit name = qvohost({"fmtc", "a", long_arg});
   expect_failure(name, 1, "invalid format argument");
   EXPECT_EQ(name.out, "");
+  EXPECT_LT(name.err.size(), 200u) << "the message cuts the name it echoes";
+  EXPECT_NE(name.err.find("(100000 bytes)"), std::string::npos) << name.err;
 }
 
 // A megabyte of random bytes (NULs, carriage returns, high bytes, lines of
