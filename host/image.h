@@ -23,15 +23,15 @@ struct MCNINFO {
 
 // Entry descriptor naming the registration routine.
 struct PCNENTRY {
-  unsigned char head[8];   // 0: 00 00 FF FF FF FF FF FF
-  int64_t w8;              // 8: 1024
-  int64_t w16;             // 16: 1024
-  char name[16];           // 24: "qvowupif", NUL-padded
-  void* (*routine)();  // 40
-  int64_t w48;             // 48: 1
-  int64_t w56;             // 56
-  int64_t w64;             // 64
-  int64_t w72;             // 72: 15
+  unsigned char head[8];  // 0: 00 00 FF FF FF FF FF FF
+  int64_t w8;             // 8: 1024
+  int64_t w16;            // 16: 1024
+  char name[16];          // 24: "qvowupif", NUL-padded
+  void* (*routine)();     // 40
+  int64_t w48;            // 48: 1
+  int64_t w56;            // 56
+  int64_t w64;            // 64
+  int64_t w72;            // 72: 15
 };
 
 // Function table handed to the host by the registration routine.
