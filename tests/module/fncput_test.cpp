@@ -368,7 +368,7 @@ TEST_F(FncputTest, EmptyResultIntoAreaWithoutBuffer) {
   names["$ODD"] = attrs(1, 100, -1, 0, 31, 0);
   for (const auto& [value, name] : std::vector<std::pair<std::string, std::string>>{
            {"", "$f"}, {"", "$char"}, {"", "$base64x"}, {"abc", "$odd"}}) {
-    SCOPED_TRACE(name + " on [" + value + "]");
+    SCOPED_TRACE(testing::Message() << name << " on [" << value << "]");
     log.clear();
     ResultArea area(Pooled{.maxlen = 100, .cap = 0});
     Call call;

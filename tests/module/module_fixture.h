@@ -62,7 +62,10 @@ inline std::string pattern(int n) {
   return s;
 }
 
-inline std::string blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
+// Parentheses: braces would make a two-character string, not n blanks.
+inline std::string blanks(int n) {
+  return std::string(static_cast<size_t>(n), ' ');  // NOLINT(modernize-return-braced-init-list)
+}
 
 // What the conversion doubles do when called.
 struct Script {
