@@ -33,8 +33,8 @@ void take_name(const FNCSTR& arg, char* name, char* align) {
   if (text.len > 0 && text.data[0] == ' ') {
     int trimmed = 0;
     int start = 0;
-    wzstjls(const_cast<char*>(text.data), text.len, 'n', &trimmed,
-            &start);  // mode n writes nothing
+    // Mode n only locates the content; it writes nothing.
+    wzstjls(const_cast<char*>(text.data), text.len, 'n', &trimmed, &start);
     text.data += start;
     text.len = trimmed;
   }
