@@ -139,7 +139,7 @@ TEST(Version, CopiesAllWordsToAnOddAddress) {
 TEST(Version, BuildDateAndTextAgreeWithBuildTime) {
   VERCON v;
   rzvercn1(&v);
-  const time_t t = static_cast<time_t>(v.build_time);
+  const auto t = static_cast<time_t>(v.build_time);
   struct tm utc;
   gmtime_r(&t, &utc);
   char date[16];

@@ -21,7 +21,9 @@ extern "C" __attribute__((visibility("default"), used)) int min(int a, int b) {
   ++g_host_min_calls;
   return a < b ? a : b;
 }
-extern "C" __attribute__((visibility("default"), used)) void vzmp(const void*, int, void*, int) {
+extern "C" __attribute__((visibility("default"), used)) void vzmp(const void* /*src*/,
+                                                                  int /*srclen*/, void* /*dst*/,
+                                                                  int /*dstlen*/) {
   ++g_host_vzmp_calls;
 }
 
@@ -36,7 +38,7 @@ TEST(SymbolicBinding, ModuleNeverCallsTheHostsLikeNamedRoutines) {
 
   devhost::Host host;
   auto* info = static_cast<MCNINFO*>(mcn_main(host.gcb(), host.pidb()));
-  auto* entry = static_cast<const PCNENTRY*>(info->pcns[0]);
+  const auto* entry = static_cast<const PCNENTRY*>(info->pcns[0]);
   auto* table = static_cast<FNCTAB*>(entry->routine());
   ASSERT_NE(table, nullptr);
   using Text = int (*)(FNCCALL*, RETSTG*);
