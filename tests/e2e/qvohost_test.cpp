@@ -1,81 +1,22 @@
 // The qvohost command, run as a process.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/run_command.h"
 
 namespace e2e {
 namespace {
 
-struct Process {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using Process = testsupport::Exit;
 
 // Runs qvohost with `args`, `input` on standard input and QVO_MODULE set to
 // `module_env` (unset when empty).
 Process qvohost(const std::vector<std::string>& args, const std::string& input = "",
                 const std::string& module_env = "") {
-  // Unique per process and run: test processes run side by side in one temp dir.
-  static int runs = 0;
-  const std::string stem =
-      ::testing::TempDir() + "qvohost_" + std::to_string(getpid()) + "_" + std::to_string(++runs);
-  const std::string in_path = stem + ".in";
-  const std::string out_path = stem + ".out";
-  const std::string err_path = stem + ".err";
-  std::ofstream(in_path, std::ios::binary) << input;
-
-  std::vector<std::string> env_text;
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (std::string(*e).rfind("QVO_MODULE=", 0) != 0) env_text.emplace_back(*e);
-  }
-  if (!module_env.empty()) env_text.push_back("QVO_MODULE=" + module_env);
-  std::vector<char*> envp;
-  envp.reserve(env_text.size() + 1);
-  for (auto& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  std::vector<std::string> argv_text{QVOHOST_PATH};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  argv.reserve(argv_text.size() + 1);
-  for (auto& a : argv_text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, QVOHOST_PATH, &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  Process run;
-  if (spawned != 0) return run;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.out = slurp(out_path);
-  run.err = slurp(err_path);
-  for (const auto& p : {in_path, out_path, err_path}) (void)std::remove(p.c_str());
-  return run;
+  return testsupport::run_command(QVOHOST_PATH, args, input,
+                                  testsupport::environment_with_module(module_env));
 }
 
 struct Case {

@@ -2,11 +2,7 @@
 // and very long values, binary data on standard input. Every case must end
 // with an exit code below 128 (no signal), no sanitizer report, and, where
 // it fails, a message that says what was wrong.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,70 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/run_command.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Exit {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::Exit;
 
 // Runs qvohost with `args` and `input` on standard input; QVO_MODULE is
 // removed from the environment so that only --module chooses the module.
 Exit qvohost(const std::vector<std::string>& args, const std::string& input = "") {
-  static int runs = 0;
-  const fs::path stem = fs::path(::testing::TempDir()) /
-                        ("qvohost_bad_" + std::to_string(getpid()) + "_" + std::to_string(++runs));
-  const std::string in_path = stem.string() + ".in";
-  const std::string out_path = stem.string() + ".out";
-  const std::string err_path = stem.string() + ".err";
-  std::ofstream(in_path, std::ios::binary) << input;
-
-  std::vector<std::string> env_text;
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (std::string(*e).rfind("QVO_MODULE=", 0) != 0) env_text.emplace_back(*e);
-  }
-  std::vector<char*> envp;
-  envp.reserve(env_text.size() + 1);
-  for (auto& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argv_text{QVOHOST_PATH};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  argv.reserve(argv_text.size() + 1);
-  for (auto& a : argv_text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, QVOHOST_PATH, &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  Exit run;
-  if (spawned == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = slurp(out_path);
-    run.err = slurp(err_path);
-  }
-  std::error_code ignored;
-  for (const auto& p : {in_path, out_path, err_path}) fs::remove(p, ignored);
-  return run;
+  return testsupport::run_command(QVOHOST_PATH, args, input,
+                                  testsupport::environment_with_module(""));
 }
 
 // What holds for every run, whatever the input: it ended by itself, and no
@@ -142,7 +87,7 @@ TEST_F(QvohostBadInput, ModulesItCannotLoad) {
       {file("text.so", "this is not a module\n").string(), "is not a shared object"},
       {file("elf32.so", elf32).string(), "is not a shared object"},
       // Cut after the headers: its segments reach past the end of the file.
-      {file("truncated.so", slurp(QVO_MODULE_PATH).substr(0, 4096)).string(), ""},
+      {file("truncated.so", testsupport::slurp(QVO_MODULE_PATH).substr(0, 4096)).string(), ""},
       {FOREIGN_MODULE_PATH, "no entry point"},
       {QVOHOST_PATH, "the dynamic loader refused it"},  // an executable, not a module
   };
