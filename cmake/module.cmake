@@ -37,14 +37,20 @@ function(qvo_module_code target)
     -Wall -Wextra)
 endfunction()
 
-# The loadable module. With GCC and no sanitizer it is optimised across its
+# The loadable module. Whatever the build type, it is optimised at -O3 (the
+# last -O on the command line wins; debug info stays) and, with GCC, across its
 # files at link time, so the small text routines inline into their callers.
+# Sanitizer and coverage builds keep the build type's flags.
 add_library(qvowupif MODULE ${QVO_MODULE_SOURCES})
 qvo_module_code(qvowupif)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND QVO_SANITIZER STREQUAL "")
-  include(CheckIPOSupported)
-  check_ipo_supported(RESULT QVO_IPO LANGUAGES C CXX)
-  set_property(TARGET qvowupif PROPERTY INTERPROCEDURAL_OPTIMIZATION ${QVO_IPO})
+if(QVO_SANITIZER STREQUAL "" AND NOT CMAKE_CXX_FLAGS MATCHES "coverage|profile-arcs")
+  target_compile_options(qvowupif PRIVATE -O3)
+  target_link_options(qvowupif PRIVATE -O3)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    include(CheckIPOSupported)
+    check_ipo_supported(RESULT QVO_IPO LANGUAGES C CXX)
+    set_property(TARGET qvowupif PROPERTY INTERPROCEDURAL_OPTIMIZATION ${QVO_IPO})
+  endif()
 endif()
 set_target_properties(qvowupif PROPERTIES
   PREFIX ""
