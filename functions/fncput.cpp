@@ -33,7 +33,7 @@ int64_t unset_width_result(const char* name, int L) {
 
 void justify(const GCB* gcb, RETSTG* ret, char align) {
   const char mapped = static_cast<char>(gcb->lcmap[static_cast<unsigned char>(align)]);
-  if (wzstpos("lrc", 3, mapped) < 0) return;
+  if (mapped != 'l' && mapped != 'r' && mapped != 'c') return;
   wzstjls(ret->buf, low32(ret->len), mapped, nullptr, nullptr);
 }
 

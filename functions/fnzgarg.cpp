@@ -1,9 +1,12 @@
 #include <cstring>
 
 #include "functions/keys.h"
+#include "functions/name_buffer.h"
 #include "host/anchor.h"
 #include "host/exports.h"
 #include "host/services.h"
+#include "text/short_moves.h"
+#include "text/translation.h"
 
 namespace {
 
@@ -25,9 +28,26 @@ int int_argument(const FNCARG& arg) {
   return static_cast<int>(d);
 }
 
+// Upper-cases all 43 bytes of the name buffer in place (translation index 2)
+// and returns its new extent. Bytes from the extent on are blanks, so on the
+// table path they all become the table's entry for the blank.
+int upper_case(char* name, int n) {
+  const uint8_t* table = text::translation_table(host_gcb(), 2);
+  if (table == nullptr) {
+    wzstrup(name, kNameLen);  // the host may change any byte
+    return kNameLen;
+  }
+  auto* b = reinterpret_cast<unsigned char*>(name);
+  for (int i = 0; i < n; ++i) b[i] = table[b[i]];
+  if (table[' '] == ' ') return n;
+  memset(b + n, table[' '], static_cast<size_t>(kNameLen - n));
+  return kNameLen;
+}
+
 // Trims a name that starts with a blank, splits off the alignment suffix and
-// leaves the name, upper-cased, in the 43-byte buffer.
-void take_name(const FNCSTR& arg, char* name, char* align) {
+// leaves the name, upper-cased, in the 43-byte buffer. Returns the buffer's
+// extent: every byte from there on is a blank.
+int take_name(const FNCSTR& arg, char* name, char* align) {
   const int full = static_cast<int32_t>(arg.len);
   NameText text{arg.data, full};
   if (text.len > 0 && text.data[0] == ' ') {
@@ -38,37 +58,52 @@ void take_name(const FNCSTR& arg, char* name, char* align) {
     text.data += start;
     text.len = trimmed;
   }
-  const int dash = wzstpos(text.data, text.len, '-');
+  // The name goes in first; the "-" is looked for there, and in the rest of a
+  // longer argument when it is not found.
+  int n = text.len < 0 ? 0 : (text.len < kNameLen ? text.len : kNameLen);
+  auto* b = reinterpret_cast<unsigned char*>(name);
+  if (n > 0) text::copy_short(b, reinterpret_cast<const unsigned char*>(text.data), n);
+  if (n < kNameLen) text::fill_blanks(b + n, static_cast<size_t>(kNameLen - n));
+  int dash = name_buffer::find(name, n, '-');
+  if (dash >= 0) {
+    text::fill_blanks(b + dash, static_cast<size_t>(n - dash));
+    n = dash;
+  } else if (text.len > kNameLen) {
+    dash = wzstpos(text.data + kNameLen, text.len - kNameLen, '-');
+    if (dash >= 0) dash += kNameLen;
+  }
   if (dash >= 0) {
     const long after = (text.data - arg.data) + dash + 1;  // in the whole argument
     if (after < full) *align = arg.data[after];
-    text.len = dash;
   }
-  vzmp(text.data, text.len, name, kNameLen);
-  wztxxlt(2, name, name, kNameLen);
+  return upper_case(name, n);
 }
 
 // Puts the "$" of a character name in front, or refuses one on a numeric
-// name, and supplies the default name F for an empty one.
-bool settle_dollar(char* name, int numeric) {
+// name, and supplies the default name F for an empty one. Returns the new
+// extent, or -1 when the name is refused.
+int settle_dollar(char* name, int numeric, int n) {
   if (numeric != 0) {
-    if (name[0] == '$') return false;
-    if (vzatl(' ', name, kNameLen) != 0) name[0] = 'F';
-    return true;
+    if (name[0] == '$') return -1;
+    if (name_buffer::strip(name, n) != 0) return n;
+    name[0] = 'F';
+    return n > 1 ? n : 1;
   }
-  if (name[0] != '$') {
-    memmove(name + 1, name, kNameLen - 1);
-    name[0] = '$';
-    if (vzatl(' ', name + 1, kNameLen - 1) != 0) name[1] = 'F';
-  }
-  return true;
+  if (name[0] == '$') return n;
+  // Up one place; the byte at position 42 is lost. Beyond the extent all is blank.
+  const int moved = n < kNameLen - 1 ? n : kNameLen - 1;
+  auto* b = reinterpret_cast<unsigned char*>(name);
+  if (moved > 0) text::copy_short(b + 1, b, static_cast<size_t>(moved));
+  name[0] = '$';
+  if (name_buffer::strip(name + 1, moved) == 0) name[1] = 'F';
+  return moved + 1 > 2 ? moved + 1 : 2;
 }
 
 // Reads decimals after the first point (when no non-negative decimals are
 // set) and returns the length of the name before the point.
-int take_decimals(const char* name, int* decimals) {
-  const int point = wzstpos(name, kNameLen, '.');
-  if (point < 0) return wzstrip(name, kNameLen);
+int take_decimals(const char* name, int n, int* decimals) {
+  const int point = name_buffer::find(name, n, '.');
+  if (point < 0) return name_buffer::strip(name, n);
   int count = 0;
   int64_t value = 0;
   if (wzrlchr(name + point + 1, kNameLen - 1 - point, 0, &count, &value) == 0 && count != 0 &&
@@ -76,6 +111,19 @@ int take_decimals(const char* name, int* decimals) {
     *decimals = static_cast<int32_t>(value);
   }
   return point;
+}
+
+// The 32-byte base name followed by 11 blanks; returns its length without
+// trailing blanks.
+int take_base(char* name, const char* base) {
+  auto* b = reinterpret_cast<unsigned char*>(name);
+  text::copy_short(b, reinterpret_cast<const unsigned char*>(base), kBaseLen);
+  text::fill_blanks(b + kBaseLen, kNameLen - kBaseLen);
+  // Base names are short: when the last three words are blank, the first holds the name.
+  const uint64_t rest = (text::load_word(name + 8) ^ text::kBlankWord) |
+                        (text::load_word(name + 16) ^ text::kBlankWord) |
+                        (text::load_word(name + 24) ^ text::kBlankWord);
+  return name_buffer::strip(name, rest == 0 ? 8 : kBaseLen);
 }
 
 bool width_ok(int width, const XFINFO& info) {
@@ -93,23 +141,24 @@ int fnzgarg(FNCCALL* call, char* name, int kind, int numeric, int* width, int* d
   *align = 'n';
   const int nargs = call->nargs;
   const auto* text = nargs >= 2 ? static_cast<const FNCSTR*>(call->args[1].value) : nullptr;
+  int n = 1;  // the extent: bytes from here on are blanks
   if (text != nullptr && text->data != nullptr) {
-    take_name(*text, name, align);
+    n = take_name(*text, name, align);
   } else {
     memset(name, ' ', kNameLen);
-    if (numeric == 0) name[0] = '$';
+    name[0] = numeric == 0 ? '$' : ' ';
   }
-  if (!settle_dollar(name, numeric)) return 1;
+  n = settle_dollar(name, numeric, n);
+  if (n < 0) return 1;
 
   int w = nargs >= 3 ? int_argument(call->args[2]) : -1;
   int d = nargs == 4 ? int_argument(call->args[3]) : -1;
-  int len = take_decimals(name, &d);
+  int len = take_decimals(name, n, &d);
 
   char base[kBaseLen];
   int suffix = 0;
   if (znamsuf(3, name, len, base, kBaseLen, &suffix) > 0 && w < 0) w = suffix;
-  vzmp(base, kBaseLen, name, kNameLen);
-  len = wzstrip(name, kNameLen);
+  len = take_base(name, base);
 
   const GCB* gcb = host_gcb();
   if (gcb->notask != 0) return 1;  // no task, no format context to resolve in

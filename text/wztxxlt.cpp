@@ -5,13 +5,9 @@
 #include "host/exports.h"
 #include "host/services.h"
 #include "host/status.h"
+#include "text/translation.h"
 
 namespace {
-
-bool use_routines(const GCB* gcb, int index) {
-  const LOCALESTATE* state = gcb->locale->state;
-  return index != 4 && state != nullptr && state->useroutines != 0;
-}
 
 void copy_unless_same(const char* src, char* dst, int len) {
   if (src != dst) memcpy(dst, src, static_cast<size_t>(len));
@@ -51,7 +47,8 @@ int wztxxlt(int index, const char* src, char* dst, int len) {
   if (index < 0 || index > 4) return RC_WZ_BADINDEX;
   const GCB* gcb = host_gcb();
   const int n = len > 0 ? len : 0;
-  if (use_routines(gcb, index)) {
+  const uint8_t* table = text::translation_table(gcb, index);
+  if (table == nullptr) {
     switch (index) {
       case 0:
         wzsxcch(src, n, dst, n, 1);
@@ -70,7 +67,7 @@ int wztxxlt(int index, const char* src, char* dst, int len) {
     }
     return 0;
   }
-  translate(gcb->xlttabs[index + 2], reinterpret_cast<const unsigned char*>(src),
+  translate(table, reinterpret_cast<const unsigned char*>(src),
             reinterpret_cast<unsigned char*>(dst), n);
   return 0;
 }
