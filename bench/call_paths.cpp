@@ -18,7 +18,9 @@ using NumberRoutine = int (*)(FNCCALL*, double*);
 
 constexpr double kNumber = 1234.5678;
 constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr char kLong[] = "0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF";
 constexpr int kOutMax = 64;
+constexpr int kCutMax = 32;  // RETSTG.maxlen of the path whose result is cut
 
 struct PathSpec {
   Path path;
@@ -31,6 +33,9 @@ constexpr PathSpec kSpecs[] = {
     {Path::kPutHex, "put_hex", R"(fncput("AB", "$HEX8."))"},
     {Path::kReadNumber, "read_number", R"(fncinpn("12345678", "8."))"},
     {Path::kReadHex, "read_hex", R"(fncinpc("0123456789ABCDEF", "$HEX16."))"},
+    {Path::kPutAligned, "put_aligned", R"(fncput("abc", " $char10.-r"))"},
+    {Path::kPutArgs, "put_args", R"(fncput(1234.5678, "F", 10, 2))"},
+    {Path::kPutCut, "put_cut", R"(fncput(64 bytes, "$HEX."), maxlen 32)"},
 };
 
 const PathSpec& spec(Path path) { return kSpecs[static_cast<int>(path)]; }
@@ -54,8 +59,30 @@ Direct direct_of(Path path) {
       return {"F", 'I', 8, -1};
     case Path::kReadHex:
       return {"$HEX", 'I', 16, -1};
+    case Path::kPutAligned:
+      return {"$CHAR", 'F', 10, -1};
+    case Path::kPutArgs:
+      return {"F", 'F', 10, 2};
+    case Path::kPutCut:
+      return {"$HEX", 'F', 64, -1};
   }
   return {};
+}
+
+// $CHAR into width bytes, then the text moved to the right as the alignment
+// suffix "-r" asks.
+int put_right(char* out, const char* text, int width, XFREQ* req, void* handle) {
+  req->in = text;
+  req->inlen = static_cast<int>(std::strlen(text));
+  req->out = out;
+  req->outlen = width;
+  req->ctl = kXfCtlFormat;
+  const int rc = devhost::engine::svc_xfxbpc(req, handle);
+  int used = width;
+  while (used > 0 && out[used - 1] == ' ') --used;
+  std::memmove(out + width - used, out, static_cast<size_t>(used));
+  std::memset(out, ' ', static_cast<size_t>(width - used));
+  return rc;
 }
 
 }  // namespace
@@ -77,22 +104,28 @@ struct CallPaths::State {
     calls[1].text_value("AB").name("$HEX8.");
     calls[2].text_value("12345678").name("8.");
     calls[3].text_value(kHexDigits).name("$HEX16.");
+    calls[4].text_value("abc").name(" $char10.-r");
+    calls[5].number_value(kNumber).name("F").width(10).decimals(2);
+    calls[6].text_value(kLong).name("$HEX.");
   }
 
   void* context() { return host.current_task().tcb()->xfctx; }
 
   devhost::Host host;
   devhost::Module module;
-  devhost::Call calls[4];
-  devhost::ResultArea results[4] = {
+  devhost::Call calls[7];
+  devhost::ResultArea results[7] = {
       devhost::ResultArea(devhost::Pooled{32767, 1024}),
       devhost::ResultArea(devhost::Pooled{32767, 1024}),
       devhost::ResultArea(devhost::Pooled{32767, 1024}),
       devhost::ResultArea(devhost::Pooled{32767, 1024}),
+      devhost::ResultArea(devhost::Pooled{32767, 1024}),
+      devhost::ResultArea(devhost::Pooled{32767, 1024}),
+      devhost::ResultArea(devhost::Pooled{kCutMax, kCutMax}),
   };
   double number_read = 0;
-  char direct_out[4][kOutMax] = {};
-  int direct_used[4] = {};
+  char direct_out[7][kOutMax] = {};
+  int direct_used[7] = {};
   double direct_number = 0;
 };
 
@@ -108,7 +141,11 @@ int CallPaths::module_call(Path path) {
     case Path::kPutNumber:
       return reinterpret_cast<TextRoutine>(table->fncput_n)(call, s.results[k].record());
     case Path::kPutHex:
+    case Path::kPutAligned:
+    case Path::kPutCut:
       return reinterpret_cast<TextRoutine>(table->fncput_c)(call, s.results[k].record());
+    case Path::kPutArgs:
+      return reinterpret_cast<TextRoutine>(table->fncput_n)(call, s.results[k].record());
     case Path::kReadNumber:
       return reinterpret_cast<NumberRoutine>(table->fncinpn)(call, &s.number_read);
     case Path::kReadHex:
@@ -134,13 +171,27 @@ int CallPaths::direct_call(Path path) {
   int rc = 0;
   switch (path) {
     case Path::kPutNumber:
+    case Path::kPutArgs:
       req.in = &kNumber;
       req.inlen = 8;
       req.out = s.direct_out[k];
-      req.outlen = 8;
+      req.outlen = d.width;
       req.ctl = kXfCtlFormat;
       rc = devhost::engine::svc_xfxbpn(&req, handle);
-      s.direct_used[k] = 8;
+      s.direct_used[k] = d.width;
+      break;
+    case Path::kPutAligned:
+      rc = put_right(s.direct_out[k], "abc", d.width, &req, handle);
+      s.direct_used[k] = d.width;
+      break;
+    case Path::kPutCut:
+      req.in = kLong;
+      req.inlen = 64;
+      req.out = s.direct_out[k];
+      req.outlen = d.width;
+      req.ctl = kXfCtlFormat;
+      rc = devhost::engine::svc_xfxbpc(&req, handle);
+      s.direct_used[k] = kCutMax;
       break;
     case Path::kPutHex:
       req.in = "AB";

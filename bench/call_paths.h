@@ -1,5 +1,7 @@
-// The four call paths that the call benchmark and the callgrind driver run,
-// each two ways:
+// The call paths that the call benchmark and the callgrind driver run: four
+// standard ones and three harder ones (a dressed name with justification,
+// width and decimals as arguments, a result staged in scratch and cut), each
+// two ways:
 //   module  one call of the module's routine from its function table, in a
 //           stand-in host that loaded the built module (call mode "x")
 //   direct  the same name resolution and conversion straight in the format
@@ -14,10 +16,11 @@
 
 namespace bench {
 
-enum class Path { kPutNumber, kPutHex, kReadNumber, kReadHex };
+enum class Path { kPutNumber, kPutHex, kReadNumber, kReadHex, kPutAligned, kPutArgs, kPutCut };
 
-inline constexpr Path kAllPaths[] = {Path::kPutNumber, Path::kPutHex, Path::kReadNumber,
-                                     Path::kReadHex};
+inline constexpr Path kAllPaths[] = {Path::kPutNumber, Path::kPutHex,     Path::kReadNumber,
+                                     Path::kReadHex,   Path::kPutAligned, Path::kPutArgs,
+                                     Path::kPutCut};
 
 // Short key for command lines and benchmark names, e.g. "put_number".
 const char* path_key(Path path);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Instruction counts per call of the four call paths, under callgrind.
+# Instruction counts per call of the seven call paths, under callgrind.
 #
 # For each path the driver makes CALLS calls through the module (collection
 # switched on only inside the module's routine: fncput, fncinpn or fncinpc) and
@@ -9,6 +9,8 @@
 # the host's services. Symbols are bound at load (LD_BIND_NOW), so that lazy
 # binding is not counted.
 #
+# The target is on the module's cost, its own code plus the C library it
+# calls: at most 300 on the four standard paths, 400 on the three harder ones.
 # Targets are reported, not enforced: the exit status is 0 unless a run fails.
 #
 # usage: bench/callgrind.sh [--routines] [BUILD_DIR] [CALLS]
@@ -29,7 +31,6 @@ command -v valgrind >/dev/null || { echo "valgrind is not installed" >&2; exit 1
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-limit=400
 
 profile() {  # path mode routine -> callgrind output file
   local out="$work/$1.$2.out"
@@ -42,14 +43,21 @@ profile() {  # path mode routine -> callgrind output file
 
 routine_of() {
   case "$1" in
-    put_number | put_hex) echo fncput ;;
+    put_*) echo fncput ;;
     read_number) echo fncinpn ;;
     read_hex) echo fncinpc ;;
   esac
 }
 
+limit_of() {
+  case "$1" in
+    put_aligned | put_args | put_cut) echo 400 ;;
+    *) echo 300 ;;
+  esac
+}
+
 echo "instructions per call ($calls calls each)"
-for path in put_number put_hex read_number read_hex; do
+for path in put_number put_hex read_number read_hex put_aligned put_args put_cut; do
   echo
   echo "$path: through the module ($(routine_of "$path"))"
   summary="$(python3 "$here/callgrind_summary.py" "${routines[@]}" \
@@ -58,10 +66,11 @@ for path in put_number put_hex read_number read_hex; do
   echo "$path: direct to the engine"
   python3 "$here/callgrind_summary.py" "$(profile "$path" direct bench_direct_call)" "$calls" |
     grep total
-  own="$(awk '/module own/ { printf "%d", $3 + 0.5 }' <<<"$summary")"
-  if ((own <= limit)); then
-    echo "  module own code $own <= $limit: target met"
+  cost="$(awk '/module (own|libc)/ { n += $3 } END { printf "%d", n + 0.5 }' <<<"$summary")"
+  limit="$(limit_of "$path")"
+  if ((cost <= limit)); then
+    echo "  module own + libc $cost <= $limit: target met"
   else
-    echo "  module own code $own > $limit: target MISSED"
+    echo "  module own + libc $cost > $limit: target MISSED"
   fi
 done

@@ -52,17 +52,20 @@ inline int open_call(FNCCALL* call, int kind, int numeric, Course* c) {
   return bad == 0 ? 0 : refuse_argument(call, bad);
 }
 
+// The request with every field written once; ctl and the unused areas are zero.
 inline XFREQ make_request(const Spec& spec, const void* in, int32_t inlen, void* out,
                           int32_t outlen) {
-  XFREQ req;
-  memset(&req, 0, sizeof req);
-  req.w = spec.width;
-  req.d = spec.decimals;
-  req.in = in;
-  req.inlen = inlen;
-  req.out = out;
-  req.outlen = outlen;
-  return req;
+  return XFREQ{.w = spec.width,
+               .d = spec.decimals,
+               .in = in,
+               .inlen = inlen,
+               .pad20 = {},
+               .out = out,
+               .outlen = outlen,
+               .outused = 0,
+               .pad40 = {},
+               .ctl = 0,
+               .pad60 = {}};
 }
 
 inline void finish_call(const FNCCALL* call, const Course& c) {
