@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "host/exports.h"
+#include "text/short_moves.h"
 
 namespace {
 
@@ -20,6 +21,21 @@ int target_start(int mode, int len, int s, int t) {
     default:
       return s;
   }
+}
+
+// Moves the t bytes of content from s to at and blanks the bytes it left.
+// Short texts are moved in line; copy_short loads every piece before it
+// stores one, so the overlap is safe.
+void move_content(unsigned char* text, int s, int at, int t) {
+  const auto n = static_cast<size_t>(t);
+  const auto gap = static_cast<size_t>(at < s ? s - at : at - s);
+  unsigned char* left = at < s ? text + at + t : text + s;
+  if (n <= text::kShort) {
+    text::copy_short(text + at, text + s, n);
+  } else {
+    memmove(text + at, text + s, n);
+  }
+  text::fill_blanks(left, gap);
 }
 
 }  // namespace
@@ -46,14 +62,7 @@ void wzstjls(char* text, int len, int mode, int* trimmed, int* start) {
   while (text[last] == ' ') --last;  // text[s] is not blank: the scan stops there
   const int t = last - s + 1;
   const int at = target_start(mode, len, s, t);
-  if (at != s) {
-    memmove(text + at, text + s, static_cast<size_t>(t));
-    if (at < s) {
-      memset(text + at + t, ' ', static_cast<size_t>(s - at));
-    } else {
-      memset(text + s, ' ', static_cast<size_t>(at - s));
-    }
-  }
+  if (at != s) move_content(reinterpret_cast<unsigned char*>(text), s, at, t);
   store(trimmed, t);
   store(start, at);
 }
