@@ -12,6 +12,7 @@
 #include "host/records.h"
 #include "host/services.h"
 #include "host/status.h"
+#include "text/short_moves.h"
 
 struct Spec {
   char name[kNameLen];
@@ -74,7 +75,13 @@ inline XFREQ make_request(const Spec& spec, const void* in, int32_t inlen, void*
 // buffer holds, whatever the high bits of RETSTG.maxlen are.
 inline void hand_back(RETSTG* ret, const void* staged, int maxlen) {
   const int n = maxlen > 0 ? maxlen : 0;
-  if (n > 0) memcpy(ret->buf, staged, static_cast<size_t>(n));
+  auto* d = reinterpret_cast<unsigned char*>(ret->buf);
+  const auto* s = static_cast<const unsigned char*>(staged);
+  if (n > static_cast<int>(text::kShort)) {
+    memcpy(d, s, static_cast<size_t>(n));
+  } else if (n > 0) {
+    text::copy_short(d, s, static_cast<size_t>(n));
+  }
   ret->len = n;
 }
 
