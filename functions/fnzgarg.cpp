@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kBaseLen = 32;
 constexpr double kIntMax = 2147483647.0;
+constexpr unsigned char kBlank = ' ';
 
 struct NameText {
   const char* data;
@@ -39,8 +40,8 @@ int upper_case(char* name, int n) {
   }
   auto* b = reinterpret_cast<unsigned char*>(name);
   for (int i = 0; i < n; ++i) b[i] = table[b[i]];
-  if (table[' '] == ' ') return n;
-  memset(b + n, table[' '], static_cast<size_t>(kNameLen - n));
+  if (table[kBlank] == ' ') return n;
+  memset(b + n, table[kBlank], static_cast<size_t>(kNameLen - n));
   return kNameLen;
 }
 

@@ -15,6 +15,7 @@ void copy_unless_same(const char* src, char* dst, int len) {
 
 constexpr uint64_t kBlankWord = 0x2020202020202020ULL;
 constexpr uint64_t kEveryByte = 0x0101010101010101ULL;
+constexpr unsigned char kBlank = ' ';
 
 // Each target byte becomes the table's entry for the source byte at its
 // position. Blank-padded text is mostly blanks, so a source word of eight
@@ -24,7 +25,7 @@ constexpr uint64_t kEveryByte = 0x0101010101010101ULL;
 void translate(const uint8_t* table, const unsigned char* s, unsigned char* d, int n) {
   int i = 0;
   if (n >= 8) {
-    const uint64_t blanks_to = table[' '] * kEveryByte;
+    const uint64_t blanks_to = table[kBlank] * kEveryByte;
     for (; i + 8 <= n; i += 8) {
       uint64_t word;
       memcpy(&word, s + i, sizeof word);
