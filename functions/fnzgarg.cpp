@@ -29,25 +29,35 @@ int int_argument(const FNCARG& arg) {
   return static_cast<int>(d);
 }
 
-// Upper-cases all 43 bytes of the name buffer in place (translation index 2)
-// and returns its new extent. Bytes from the extent on are blanks, so on the
-// table path they all become the table's entry for the blank.
-int upper_case(char* name, int n) {
-  const uint8_t* table = text::translation_table(host_gcb(), 2);
-  if (table == nullptr) {
-    wzstrup(name, kNameLen);  // the host may change any byte
-    return kNameLen;
+// A byte table that leaves every byte as it is.
+struct ByteTable {
+  uint8_t to[256];
+};
+
+constexpr ByteTable unchanged_bytes() {
+  ByteTable t{};
+  for (int i = 0; i < 256; ++i) t.to[i] = static_cast<uint8_t>(i);
+  return t;
+}
+
+constexpr ByteTable kUnchanged = unchanged_bytes();
+
+// Moves the name into the blank 43-byte buffer up to its first "-", at most 43
+// bytes, through the table; returns how many bytes it moved.
+int move_name(const char* text, int len, char* name, const uint8_t* table) {
+  const int most = len < kNameLen ? len : kNameLen;
+  int i = 0;
+  for (; i < most; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '-') break;
+    name[i] = static_cast<char>(table[c]);
   }
-  auto* b = reinterpret_cast<unsigned char*>(name);
-  for (int i = 0; i < n; ++i) b[i] = table[b[i]];
-  if (table[kBlank] == ' ') return n;
-  memset(b + n, table[kBlank], static_cast<size_t>(kNameLen - n));
-  return kNameLen;
+  return i;
 }
 
 // Trims a name that starts with a blank, splits off the alignment suffix and
-// leaves the name, upper-cased, in the 43-byte buffer. Returns the buffer's
-// extent: every byte from there on is a blank.
+// leaves the name, upper-cased (translation index 2), in the 43-byte buffer.
+// Returns the buffer's extent: every byte from there on is a blank.
 int take_name(const FNCSTR& arg, char* name, char* align) {
   const int full = static_cast<int32_t>(arg.len);
   NameText text{arg.data, full};
@@ -59,17 +69,13 @@ int take_name(const FNCSTR& arg, char* name, char* align) {
     text.data += start;
     text.len = trimmed;
   }
-  // The name goes in first; the "-" is looked for there, and in the rest of a
-  // longer argument when it is not found.
-  int n = text.len < 0 ? 0 : (text.len < kNameLen ? text.len : kNameLen);
-  auto* b = reinterpret_cast<unsigned char*>(name);
-  if (n > 0) text::copy_short(b, reinterpret_cast<const unsigned char*>(text.data), n);
-  if (n < kNameLen) text::fill_blanks(b + n, static_cast<size_t>(kNameLen - n));
-  int dash = name_buffer::find(name, n, '-');
-  if (dash >= 0) {
-    text::fill_blanks(b + dash, static_cast<size_t>(n - dash));
-    n = dash;
-  } else if (text.len > kNameLen) {
+  // On the table path the bytes are translated as they go in; the host's
+  // routines translate the whole buffer once it is filled.
+  const uint8_t* table = text::translation_table(host_gcb(), 2);
+  text::fill_blanks(reinterpret_cast<unsigned char*>(name), kNameLen);
+  const int n = move_name(text.data, text.len, name, table != nullptr ? table : kUnchanged.to);
+  int dash = n < text.len && text.data[n] == '-' ? n : -1;
+  if (dash < 0 && text.len > kNameLen) {
     dash = wzstpos(text.data + kNameLen, text.len - kNameLen, '-');
     if (dash >= 0) dash += kNameLen;
   }
@@ -77,7 +83,13 @@ int take_name(const FNCSTR& arg, char* name, char* align) {
     const long after = (text.data - arg.data) + dash + 1;  // in the whole argument
     if (after < full) *align = arg.data[after];
   }
-  return upper_case(name, n);
+  if (table == nullptr) {
+    wzstrup(name, kNameLen);  // the host may change any byte
+    return kNameLen;
+  }
+  if (table[kBlank] == ' ') return n;
+  memset(name + n, table[kBlank], static_cast<size_t>(kNameLen - n));
+  return kNameLen;
 }
 
 // Puts the "$" of a character name in front, or refuses one on a numeric
