@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "functions/keys.h"
+#include "functions/parser.h"
 #include "functions/scratch.h"
 #include "host/anchor.h"
 #include "host/exports.h"
@@ -43,13 +44,14 @@ struct Course {
 // The opening steps. Without a task nothing is read or written; a refused
 // argument is marked and ends the call before any scratch is taken. Returns
 // 0 to go on, or the status to return.
-inline int open_call(FNCCALL* call, int kind, int numeric, Course* c) {
+[[gnu::always_inline]] inline int open_call(FNCCALL* call, int kind, int numeric, Course* c) {
   const GCB* gcb = host_gcb();
   if (gcb->notask != 0) return RC_FNC_NOTASK;
   c->pool = gcb->task->scratch;
   c->mark = scratch_mark(c->pool);
   Spec& s = c->spec;
-  const int bad = fnzgarg(call, s.name, kind, numeric, &s.width, &s.decimals, &s.handle, &s.align);
+  const int bad =
+      parser::parse(call, s.name, kind, numeric, &s.width, &s.decimals, &s.handle, &s.align);
   return bad == 0 ? 0 : refuse_argument(call, bad);
 }
 

@@ -1,0 +1,205 @@
+// The format-specification parser. Its steps are inline so that each function
+// routine runs them without the call of the exported fnzgarg, which is the
+// same parser for other callers.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "functions/keys.h"
+#include "functions/name_buffer.h"
+#include "host/anchor.h"
+#include "host/exports.h"
+#include "host/services.h"
+#include "text/short_moves.h"
+#include "text/translation.h"
+
+namespace parser {
+
+inline constexpr int kBaseLen = 32;
+inline constexpr double kIntMax = 2147483647.0;
+inline constexpr unsigned char kBlank = ' ';
+
+struct NameText {
+  const char* data;
+  int len;
+};
+
+// A width or decimals argument as an int, or -1 when it is missing, not a
+// number or too large in magnitude.
+inline int int_argument(const FNCARG& arg) {
+  const auto* value = static_cast<const double*>(arg.value);
+  if (value == nullptr) return -1;
+  const double d = *value;
+  if (d != d || d > kIntMax || d < -kIntMax) return -1;
+  return static_cast<int>(d);
+}
+
+// A byte table that leaves every byte as it is.
+struct ByteTable {
+  uint8_t to[256];
+};
+
+constexpr ByteTable unchanged_bytes() {
+  ByteTable t{};
+  for (int i = 0; i < 256; ++i) t.to[i] = static_cast<uint8_t>(i);
+  return t;
+}
+
+inline constexpr ByteTable kUnchanged = unchanged_bytes();
+
+// Moves the name into the blank 43-byte buffer up to its first "-", at most 43
+// bytes, through the table; returns how many bytes it moved.
+inline int move_name(const char* text, int len, char* name, const uint8_t* table) {
+  const int most = len < kNameLen ? len : kNameLen;
+  int i = 0;
+  for (; i < most; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '-') break;
+    name[i] = static_cast<char>(table[c]);
+  }
+  return i;
+}
+
+// Trims a name that starts with a blank, splits off the alignment suffix and
+// leaves the name, upper-cased (translation index 2), in the 43-byte buffer.
+// Returns the buffer's extent: every byte from there on is a blank.
+inline int take_name(const FNCSTR& arg, char* name, char* align) {
+  const int full = static_cast<int32_t>(arg.len);
+  NameText text{arg.data, full};
+  if (text.len > 0 && text.data[0] == ' ') {
+    int trimmed = 0;
+    int start = 0;
+    // Mode n only locates the content; it writes nothing.
+    wzstjls(const_cast<char*>(text.data), text.len, 'n', &trimmed, &start);
+    text.data += start;
+    text.len = trimmed;
+  }
+  // On the table path the bytes are translated as they go in; the host's
+  // routines translate the whole buffer once it is filled.
+  const uint8_t* table = text::translation_table(host_gcb(), 2);
+  text::fill_blanks(reinterpret_cast<unsigned char*>(name), kNameLen);
+  const int n = move_name(text.data, text.len, name, table != nullptr ? table : kUnchanged.to);
+  int dash = n < text.len && text.data[n] == '-' ? n : -1;
+  if (dash < 0 && text.len > kNameLen) {
+    dash = wzstpos(text.data + kNameLen, text.len - kNameLen, '-');
+    if (dash >= 0) dash += kNameLen;
+  }
+  if (dash >= 0) {
+    const long after = (text.data - arg.data) + dash + 1;  // in the whole argument
+    if (after < full) *align = arg.data[after];
+  }
+  if (table == nullptr) {
+    wzstrup(name, kNameLen);  // the host may change any byte
+    return kNameLen;
+  }
+  if (table[kBlank] == ' ') return n;
+  memset(name + n, table[kBlank], static_cast<size_t>(kNameLen - n));
+  return kNameLen;
+}
+
+// Puts the "$" of a character name in front, or refuses one on a numeric
+// name, and supplies the default name F for an empty one. Returns the new
+// extent, or -1 when the name is refused.
+inline int settle_dollar(char* name, int numeric, int n) {
+  if (numeric != 0) {
+    if (name[0] == '$') return -1;
+    if (name_buffer::strip(name, n) != 0) return n;
+    name[0] = 'F';
+    return n > 1 ? n : 1;
+  }
+  if (name[0] == '$') return n;
+  // Up one place; the byte at position 42 is lost. Beyond the extent all is blank.
+  const int moved = n < kNameLen - 1 ? n : kNameLen - 1;
+  auto* b = reinterpret_cast<unsigned char*>(name);
+  if (moved > 0) text::copy_short(b + 1, b, static_cast<size_t>(moved));
+  name[0] = '$';
+  if (name_buffer::strip(name + 1, moved) == 0) name[1] = 'F';
+  return moved + 1 > 2 ? moved + 1 : 2;
+}
+
+// Reads decimals after the first point (when no non-negative decimals are
+// set) and returns the length of the name before the point.
+inline int take_decimals(const char* name, int n, int* decimals) {
+  const int point = name_buffer::find(name, n, '.');
+  if (point < 0) return name_buffer::strip(name, n);
+  int count = 0;
+  int64_t value = 0;
+  if (wzrlchr(name + point + 1, kNameLen - 1 - point, 0, &count, &value) == 0 && count != 0 &&
+      *decimals < 0) {
+    *decimals = static_cast<int32_t>(value);
+  }
+  return point;
+}
+
+// The 32-byte base name followed by 11 blanks; returns its length without
+// trailing blanks.
+inline int take_base(char* name, const char* base) {
+  auto* b = reinterpret_cast<unsigned char*>(name);
+  text::copy_short(b, reinterpret_cast<const unsigned char*>(base), kBaseLen);
+  text::fill_blanks(b + kBaseLen, kNameLen - kBaseLen);
+  // Base names are short: when the last three words are blank, the first holds the name.
+  const uint64_t rest = (text::load_word(name + 8) ^ text::kBlankWord) |
+                        (text::load_word(name + 16) ^ text::kBlankWord) |
+                        (text::load_word(name + 24) ^ text::kBlankWord);
+  return name_buffer::strip(name, rest == 0 ? 8 : kBaseLen);
+}
+
+inline bool width_ok(int width, const XFINFO& info) {
+  if (info.maxw == 32767 && width > 32767) return true;
+  return width >= info.minw && width <= info.maxw;
+}
+
+// Decodes the format or informat named by argument 1, settles width and
+// decimals from arguments 2 and 3, the name and the format's attributes, and
+// checks them. Returns 0, or the number of the argument that is wrong.
+[[gnu::always_inline]] inline int parse(FNCCALL* call, char* name, int kind, int numeric,
+                                        int* width, int* decimals, void** handle, char* align) {
+  *align = 'n';
+  const int nargs = call->nargs;
+  const auto* text = nargs >= 2 ? static_cast<const FNCSTR*>(call->args[1].value) : nullptr;
+  int n = 1;  // the extent: bytes from here on are blanks
+  if (text != nullptr && text->data != nullptr) {
+    n = take_name(*text, name, align);
+  } else {
+    memset(name, ' ', kNameLen);
+    name[0] = numeric == 0 ? '$' : ' ';
+  }
+  n = settle_dollar(name, numeric, n);
+  if (n < 0) return 1;
+
+  int w = nargs >= 3 ? int_argument(call->args[2]) : -1;
+  int d = nargs == 4 ? int_argument(call->args[3]) : -1;
+  int len = take_decimals(name, n, &d);
+
+  char base[kBaseLen];
+  int suffix = 0;
+  if (znamsuf(3, name, len, base, kBaseLen, &suffix) > 0 && w < 0) w = suffix;
+  len = take_base(name, base);
+
+  const GCB* gcb = host_gcb();
+  if (gcb->notask != 0) return 1;  // no task, no format context to resolve in
+  XFINFO info;
+  if (xfrname(gcb->task->xfctx, name, len, kind, &info, handle) != 0) return 1;
+
+  const int width_fail = nargs >= 3 ? 2 : 1;
+  if (w != -1) {
+    if (!width_ok(w, info)) return width_fail;
+  } else if (!is_value_width_name(name)) {
+    w = info.defw;
+    if (w != -1 && (w < info.minw || w > info.maxw)) return width_fail;
+  }
+
+  if (d == -1) d = info.defd;
+  const int decimals_fail = nargs == 4 ? 3 : 1;
+  if (kind == 'F' && w != -1 && d > w && (info.flags & kXfDecimalsOverWidth) == 0) {
+    return decimals_fail;
+  }
+  if (d < info.mind || d > info.maxd) return decimals_fail;
+
+  *width = w;
+  *decimals = d;
+  return 0;
+}
+
+}  // namespace parser
