@@ -2,6 +2,7 @@
 
 #include "functions/call.h"
 #include "host/exports.h"
+#include "text/content.h"
 
 namespace {
 
@@ -15,12 +16,10 @@ struct Input {
 // The part of the window that a digit-encoding informat reads: its content
 // between leading and trailing blanks.
 int strip_window(Input* in) {
-  int t = 0;
-  int start = 0;
-  wzstjls(const_cast<char*>(in->p), in->n, 'n', &t, &start);  // mode n writes nothing
-  in->p += start;
-  in->n = t;
-  return t;
+  const text::Content c = text::locate_content(in->p, in->n);
+  in->p += c.start;
+  in->n = c.len;
+  return c.len;
 }
 
 // Sizes the result by the informat's kind and settles what the service reads.

@@ -11,6 +11,7 @@
 #include "host/anchor.h"
 #include "host/exports.h"
 #include "host/services.h"
+#include "text/content.h"
 #include "text/short_moves.h"
 #include "text/translation.h"
 
@@ -68,12 +69,9 @@ inline int take_name(const FNCSTR& arg, char* name, char* align) {
   const int full = static_cast<int32_t>(arg.len);
   NameText text{arg.data, full};
   if (text.len > 0 && text.data[0] == ' ') {
-    int trimmed = 0;
-    int start = 0;
-    // Mode n only locates the content; it writes nothing.
-    wzstjls(const_cast<char*>(text.data), text.len, 'n', &trimmed, &start);
-    text.data += start;
-    text.len = trimmed;
+    const text::Content c = text::locate_content(text.data, text.len);
+    text.data += c.start;
+    text.len = c.len;
   }
   // On the table path the bytes are translated as they go in; the host's
   // routines translate the whole buffer once it is filled.

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "host/exports.h"
+#include "text/content.h"
 #include "text/short_moves.h"
 
 namespace {
@@ -44,25 +45,14 @@ void move_content(unsigned char* text, int s, int at, int t) {
 // L, R and C (either case), moves it left, right or to the centre in place.
 // Reports the content's start and length through the optional addresses.
 void wzstjls(char* text, int len, int mode, int* trimmed, int* start) {
-  if (len <= 0) {
+  const text::Content c = text::locate_content(text, len);
+  if (c.len == 0) {
     store(trimmed, 0);
     store(start, 0);
     return;
   }
-  int s = 0;
-  if (text[0] == ' ') {
-    while (s < len && text[s] == ' ') ++s;
-    if (s == len) {
-      store(trimmed, 0);
-      store(start, 0);
-      return;
-    }
-  }
-  int last = len - 1;
-  while (text[last] == ' ') --last;  // text[s] is not blank: the scan stops there
-  const int t = last - s + 1;
-  const int at = target_start(mode, len, s, t);
-  if (at != s) move_content(reinterpret_cast<unsigned char*>(text), s, at, t);
-  store(trimmed, t);
+  const int at = target_start(mode, len, c.start, c.len);
+  if (at != c.start) move_content(reinterpret_cast<unsigned char*>(text), c.start, at, c.len);
+  store(trimmed, c.len);
   store(start, at);
 }
