@@ -3,6 +3,8 @@
 // only and may read blanks past them, never past the buffer.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstdint>
 
 #include "functions/keys.h"
@@ -42,6 +44,18 @@ inline int strip(const char* name, int n) {
     n = at;
   }
   return 0;
+}
+
+// Length of the 32 bytes at p without their trailing blanks. Each 16-byte
+// half compared with blanks gives a bit per byte, set for a blank.
+inline int strip32(const char* p) {
+  const __m128i blanks = _mm_set1_epi8(' ');
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+  const auto low_bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, blanks)));
+  const auto high_bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, blanks)));
+  const uint32_t other = ~(low_bits | high_bits << 16);
+  return other == 0 ? 0 : 32 - __builtin_clz(other);
 }
 
 }  // namespace name_buffer

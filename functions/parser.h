@@ -102,7 +102,7 @@ inline int take_name(const FNCSTR& arg, char* name, char* align) {
 inline int settle_dollar(char* name, int numeric, int n) {
   if (numeric != 0) {
     if (name[0] == '$') return -1;
-    if (name_buffer::strip(name, n) != 0) return n;
+    if (name[0] != ' ' || name_buffer::strip(name, n) != 0) return n;
     name[0] = 'F';
     return n > 1 ? n : 1;
   }
@@ -136,11 +136,7 @@ inline int take_base(char* name, const char* base) {
   auto* b = reinterpret_cast<unsigned char*>(name);
   text::copy_short(b, reinterpret_cast<const unsigned char*>(base), kBaseLen);
   text::fill_blanks(b + kBaseLen, kNameLen - kBaseLen);
-  // Base names are short: when the last three words are blank, the first holds the name.
-  const uint64_t rest = (text::load_word(name + 8) ^ text::kBlankWord) |
-                        (text::load_word(name + 16) ^ text::kBlankWord) |
-                        (text::load_word(name + 24) ^ text::kBlankWord);
-  return name_buffer::strip(name, rest == 0 ? 8 : kBaseLen);
+  return name_buffer::strip32(name);
 }
 
 inline bool width_ok(int width, const XFINFO& info) {
