@@ -13,3 +13,5 @@ cmake --build --preset bench -j4
 "$build/bench/call_bench" --benchmark_min_time=0.01
 bench/streaming.sh "$build" 10000 1
 bench/callgrind.sh "$build" 200
+# The module against the one of the last commit, on the corpora and a few calls.
+bench/module_diff.sh HEAD "$build" 2000
