@@ -176,6 +176,19 @@ TEST_F(NumberFormats, ScientificMatchesTheReferenceWithASignPlaceReserved) {
     if (std::abs(e) < 99)
       ASSERT_EQ(put_num("E", v, 12, 2).out, right(sci_away(v, 2), 12)) << "v=" << v;
   }
+  // Just below a power of ten the exponent is easily one off: 10^k less 0.7
+  // units of the digit after the last shown is 9.99...99E(k-1).
+  for (int k = -30; k <= 30; ++k) {
+    for (int decimals = 0; decimals <= 25; ++decimals) {
+      const double p = std::pow(10.0, k);
+      const double near = p * (1 - 7 * std::pow(10.0, -decimals - 2));
+      const int w = decimals + 7;
+      for (const double v : {std::nextafter(p, 0.0), p, near}) {
+        ASSERT_EQ(put_num("E", v, w, 0).out, right(sci_away(v, decimals), w))
+            << "v=" << v << " w=" << w;
+      }
+    }
+  }
   EXPECT_EQ(put_num("E", 1e100, 12, 0).out, " 1.0000E+100");
   EXPECT_EQ(put_num("E", -0.0, 10, 0).out, " 0.000E+00");
   EXPECT_EQ(put_num("E", 123, 5, 0).out, "*****");
