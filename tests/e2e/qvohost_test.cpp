@@ -48,9 +48,10 @@ TEST(QvohostTest, SingleValues) {
       {{"readc", "4142", "$HEX4."}, 0, "AB\n", ""},
       {{"readn", " 12.5", "F8."}, 0, "12.5\n", ""},
       {{"readn", "0.1", "F8."}, 0, "0.1\n", ""},  // shortest round-trip form
-      {{"readn", "1e5", "8."}, 0, "1e+05\n", ""},
+      {{"readn", "1e5", "8."}, 0, "100000\n", ""},
       {{"readn", "1.5E-3", "F8."}, 0, "0.0015\n", ""},
       {{"readn", "-2e+2", "F8."}, 0, "-200\n", ""},
+      {{"readn", "1e20", "F8."}, 0, "1e+20\n", ""},  // exponent form from 1e17 up
       {{"--show", "fmtc", "ab", "$CHAR5."}, 0, "[ab   ] status=0\n", ""},
       {{"--maxlen", "3", "fmtc", "abcdef", "$CHAR."}, 0, "abc\n", ""},
       {{"--fixed-buffer", "--maxlen", "4", "fmtc", "AB", "$HEX."}, 0, "41\n", ""},
