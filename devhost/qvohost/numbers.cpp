@@ -23,7 +23,7 @@ std::optional<int64_t> parse_int(std::string_view text) {
 }
 
 // Plain digits for magnitudes people write that way (100000, not 1e+05), at
-// most 17 integer digits and 6 leading zeros; exponent form beyond.
+// most 17 integer digits and 6 leading zeros; beyond, the shorter form.
 int format_double(double value, char (&out)[32]) {
   const double size = std::fabs(value);
   const bool plain = size == 0 || (size >= 1e-6 && size < 1e17);
