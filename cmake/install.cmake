@@ -14,8 +14,9 @@ cmake_path(ABSOLUTE_PATH QVO_INSTALL_MODULEDIR BASE_DIRECTORY "${CMAKE_INSTALL_P
 file(RELATIVE_PATH qvo_module_from_bin "${CMAKE_INSTALL_FULL_BINDIR}" "${qvo_full_moduledir}")
 target_compile_definitions(qvohost PRIVATE QVO_MODULE_FROM_BIN="${qvo_module_from_bin}")
 
-# The manual page is the text of qvohost --help, set in roff.
-set(qvo_manpage ${PROJECT_BINARY_DIR}/qvohost.1)
+# The manual page is the text of qvohost --help, set in roff, compressed as
+# Debian keeps manual pages.
+set(qvo_manpage ${PROJECT_BINARY_DIR}/qvohost.1.gz)
 add_custom_command(OUTPUT ${qvo_manpage}
   COMMAND ${CMAKE_COMMAND} -DQVOHOST=$<TARGET_FILE:qvohost> -DOUTPUT=${qvo_manpage}
           -DVERSION=${PROJECT_VERSION} -P ${PROJECT_SOURCE_DIR}/cmake/manpage.cmake

@@ -1,5 +1,7 @@
 # Writes the manual page of qvohost from its --help text, so that the two say
-# the same. Usage: cmake -DQVOHOST=path -DOUTPUT=qvohost.1 -DVERSION=v -P manpage.cmake
+# the same, compressed with gzip (no name or time stored, for the same bytes
+# on every build). Usage:
+#   cmake -DQVOHOST=path -DOUTPUT=qvohost.1.gz -DVERSION=v -P manpage.cmake
 execute_process(COMMAND ${QVOHOST} --help
   OUTPUT_VARIABLE help
   OUTPUT_STRIP_TRAILING_WHITESPACE
@@ -11,7 +13,8 @@ string(REPLACE "\\" "\\e" help "${help}")
 string(REPLACE "-" "\\-" help "${help}")
 string(REPLACE "\n" "\n\\&" help "${help}")
 
-file(WRITE ${OUTPUT} ".TH QVOHOST 1 \"\" \"qvowupif ${VERSION}\" \"User Commands\"
+string(REGEX REPLACE "\\.gz$" "" page ${OUTPUT})
+file(WRITE ${page} ".TH QVOHOST 1 \"\" \"qvowupif ${VERSION}\" \"User Commands\"
 .SH NAME
 qvohost \\- runs the functions of a qvowupif module the way the QVO host does
 .SH DESCRIPTION
@@ -19,3 +22,4 @@ qvohost \\- runs the functions of a qvowupif module the way the QVO host does
 \\&${help}
 .fi
 ")
+execute_process(COMMAND gzip -n -9 -f ${page} COMMAND_ERROR_IS_FATAL ANY)

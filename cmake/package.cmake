@@ -6,7 +6,6 @@
 set(CPACK_PACKAGE_NAME qvowupif)
 set(CPACK_PACKAGE_VENDOR "qvowupif developers")
 set(CPACK_PACKAGE_CONTACT "qvowupif maintainers <maintainers@qvowupif.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Format and informat functions for the QVO host")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_GENERATOR TGZ DEB)
 set(CPACK_COMPONENTS_ALL module tools)
@@ -17,11 +16,18 @@ set(CPACK_ARCHIVE_MODULE_FILE_NAME qvowupif-module-${PROJECT_VERSION}-Linux-x86_
 set(CPACK_ARCHIVE_TOOLS_FILE_NAME qvowupif-tools-${PROJECT_VERSION}-Linux-x86_64)
 
 set(CPACK_COMPONENT_MODULE_DISPLAY_NAME "QVO function module")
-set(CPACK_COMPONENT_MODULE_DESCRIPTION
-    "The loadable module qvowupif.so, which adds four conversion functions to the QVO host: a character informat, a numeric informat and a format for text and for numbers.")
-set(CPACK_COMPONENT_TOOLS_DISPLAY_NAME "qvohost and documentation")
-set(CPACK_COMPONENT_TOOLS_DESCRIPTION
-    "qvohost, a stand-in QVO host that runs the module's functions from a shell and shows the blocks a host reads, with its manual page, the README and the format catalog.")
+set(CPACK_COMPONENT_MODULE_DESCRIPTION "Format and informat functions for the QVO host
+The loadable module qvowupif.so adds four conversion functions to the QVO
+host: a character informat, a numeric informat, and a format for text and
+for numbers.")
+set(CPACK_COMPONENT_TOOLS_DISPLAY_NAME "qvohost")
+set(CPACK_COMPONENT_TOOLS_DESCRIPTION "Stand-in QVO host for the qvowupif module
+qvohost runs the functions of the qvowupif module from a shell, the way the
+QVO host does, and shows the blocks a host reads and the module file's build
+ID and SHA-256. With its manual page, the README and the format catalog.")
+# The Debian description: a summary line, then the long text.
+set(CPACK_DEBIAN_MODULE_DESCRIPTION "${CPACK_COMPONENT_MODULE_DESCRIPTION}")
+set(CPACK_DEBIAN_TOOLS_DESCRIPTION "${CPACK_COMPONENT_TOOLS_DESCRIPTION}")
 set(CPACK_COMPONENT_TOOLS_DEPENDS module)
 
 # Debian: package names qvowupif-module and qvowupif-tools, file names from the

@@ -25,7 +25,7 @@ fi
 expected=$(sort <<FILES
 $bindir/qvohost
 $moduledir/qvowupif.so
-$mandir/man1/qvohost.1
+$mandir/man1/qvohost.1.gz
 $docdir/README.md
 $docdir/CATALOG.md
 FILES
