@@ -110,8 +110,8 @@ std::string gnu_build_id(const std::string& path) {
     std::vector<char> notes(s.p_filesz);
     elf.file.seekg(static_cast<std::streamoff>(s.p_offset));
     elf.file.read(notes.data(), static_cast<std::streamsize>(notes.size()));
-    if (!elf.file) continue;
-    const std::string id = build_id_in(notes, s.p_align == 8 ? 8 : 4);
+    if (!elf.file) return "";
+    std::string id = build_id_in(notes, s.p_align == 8 ? 8 : 4);
     if (!id.empty()) return id;
   }
   return "";

@@ -40,7 +40,7 @@ std::string module_path(const Options& o) {
   if (!o.module.empty()) return o.module;
   if (const char* env = std::getenv("QVO_MODULE"); env != nullptr && *env != '\0') return env;
   const std::string folder = executable_folder();
-  const std::string beside = folder + kModuleFile;
+  std::string beside = folder + kModuleFile;
   if (folder.empty() || std::filesystem::exists(beside)) return beside;
   const std::filesystem::path installed =
       std::filesystem::path(folder) / QVO_MODULE_FROM_BIN / kModuleFile;

@@ -110,7 +110,7 @@ TEST(LoaderTest, RefusesBrokenModulesSayingWhy) {
 
 TEST(LoaderTest, ReadsTheGnuBuildId) {
   EXPECT_EQ(devhost::gnu_build_id(QVO_MODULE_PATH).size(), 20u);  // SHA-1
-  EXPECT_EQ(devhost::gnu_build_id(BROKEN_WRONG_ENTRY_PATH), "");   // linked without one
+  EXPECT_EQ(devhost::gnu_build_id(BROKEN_WRONG_ENTRY_PATH), "");  // linked without one
   const std::string text = write_file("not_elf_id.so", "not a shared object\n");
   EXPECT_THROW((void)devhost::gnu_build_id(text), LoadError);
   (void)std::remove(text.c_str());
