@@ -65,6 +65,16 @@ inline XFREQ make_request(const Spec& spec, const void* in, int32_t inlen, void*
   return req;
 }
 
+// Hands back the part of a staged result that the host accepts: as many bytes
+// as the low 32 bits of RETSTG.maxlen say, none when they are negative. The
+// result length is exactly what was copied, so it never claims more than the
+// buffer holds, whatever the high bits of RETSTG.maxlen are.
+inline void hand_back(RETSTG* ret, const void* staged, int maxlen) {
+  const int n = maxlen > 0 ? maxlen : 0;
+  if (n > 0) memcpy(ret->buf, staged, static_cast<size_t>(n));
+  ret->len = n;
+}
+
 inline void finish_call(const FNCCALL* call, const Course& c) {
   if (call->mode == kModeRelease && c.spec.handle != nullptr) {
     xfrdel(host_gcb()->task->xfctx, c.spec.handle);

@@ -71,12 +71,11 @@ int fncinpc(FNCCALL* call, RETSTG* ret) {
   if (xfxbic(&req, c.spec.handle) != 0) {
     status = refuse_argument(call, 0);
   } else if (staged) {
-    // Only the part the host accepts is handed back; never more than was staged.
-    const int64_t copy = ret->maxlen < u ? ret->maxlen : u;
-    if (copy > 0) memcpy(ret->buf, out, static_cast<size_t>(copy));
-    ret->len = ret->maxlen;
+    hand_back(ret, out, maxlen);
   } else {
-    ret->len = req.outused < u ? req.outused : u;
+    // Low 32 bits of maxlen that read as negative accept nothing.
+    const int64_t used = req.outused < u ? req.outused : u;
+    ret->len = used > 0 ? used : 0;
   }
   finish_call(call, c);
   return status;

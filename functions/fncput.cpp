@@ -42,6 +42,7 @@ void justify(const GCB* gcb, RETSTG* ret, char align) {
 // Writes a character or numeric value through a format into the result area,
 // cuts a result longer than the host accepts and justifies it on request.
 int fncput(FNCCALL* call, RETSTG* ret) {
+  if (host_gcb()->notask != 0) return RC_FNC_NOTASK;  // before any argument is read
   const bool numeric = (call->args[0].flags & kArgNumeric) != 0;
   Course c;
   if (const int rc = open_call(call, 'F', numeric ? 1 : 0, &c); rc != 0) return rc;
@@ -76,12 +77,10 @@ int fncput(FNCCALL* call, RETSTG* ret) {
   }
 
   if (staged) {
-    // Only the part the host accepts is handed back; never more than was staged.
-    const int64_t copy = ret->maxlen < N ? ret->maxlen : N;
-    if (copy > 0) memcpy(ret->buf, out, static_cast<size_t>(copy));
-    N = maxlen;
+    hand_back(ret, out, maxlen);
+  } else {
+    ret->len = N;
   }
-  ret->len = N;
   justify(host_gcb(), ret, spec.align);
   finish_call(call, c);
   return 0;

@@ -16,7 +16,7 @@ int target_start(int mode, int len, int s, int t) {
     case 'R':
       return len - t;
     case 'C':
-      return len - (len + t + 1) / 2;  // odd spare blanks go to the right
+      return (len - t) / 2;  // odd spare blanks go to the right; no sum to overflow
     default:
       return s;
   }

@@ -1,9 +1,11 @@
 // The format routine: result sizing by format name, output straight into the
 // result buffer or staged in scratch, justification, and its returns.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/module/guarded.h"
 #include "tests/module/module_fixture.h"
 
 namespace modtest {
@@ -177,6 +179,42 @@ TEST_F(FncputTest, OutputStagedOnlyWhenLongerThanMaxlenTable) {
   }
 }
 
+struct WideMaxlenCase {
+  const char* label;
+  bool format;  // fncput; else fncinpc
+  int64_t maxlen;
+  int want_len;
+};
+
+// Only the low 32 bits of maxlen say what the host accepts. A result length
+// built from the whole field would claim more than the buffer holds.
+TEST_F(FncputTest, MaxlenWithHighBitsSetHandsBackOnlyWhatFitsTable) {
+  const int64_t k4G = int64_t{1} << 32;
+  const std::vector<WideMaxlenCase> cases = {
+      {"format, 2^32", true, k4G, 0},
+      {"format, 2^32 + 2", true, k4G + 2, 2},
+      {"format, 0xFFFFFFFF", true, 0xFFFFFFFF, 0},
+      {"informat, 2^32", false, k4G, 0},
+      {"informat, 2^32 + 2", false, k4G + 2, 2},
+      {"informat, 0xFFFFFFFF", false, 0xFFFFFFFF, 0},
+  };
+  for (const WideMaxlenCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    log.clear();
+    ResultArea area(Pooled{.maxlen = c.maxlen, .cap = 16});
+    Call call;
+    const int rc = c.format ? put(call.text_value(pattern(64)).name("$hex"), area)
+                            : inpc(call.text_value("0102030405060708").name("$hex"), area);
+
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(area.record()->len, c.want_len);
+    EXPECT_LE(area.record()->len, area.record()->cap);
+    EXPECT_FALSE(overran);
+    EXPECT_TRUE(area.guards_intact());
+    expect_released_once();
+  }
+}
+
 struct JustifyCase {
   const char* suffix;
   const char* want;
@@ -313,6 +351,21 @@ TEST_F(FncputTest, NoTaskTouchesNothing) {
     }
     expect_scratch_untouched();
   }
+}
+
+// Without a task the three routines return before they read the call block's
+// arguments: here the argument slots lie in an inaccessible page.
+TEST_F(FncputTest, NoTaskRefusesBeforeReadingAnyArgument) {
+  host.set_notask(true);
+  Guarded head(std::string(offsetof(FNCCALL, args), '\0'), Guarded::kFlushEnd);
+  auto* call = reinterpret_cast<FNCCALL*>(head.data());
+  ResultArea area(Pooled{.maxlen = 100, .cap = 16});
+  double number = 0;
+
+  EXPECT_EQ(fncput(call, area.record()), RC_FNC_NOTASK);
+  EXPECT_EQ(fncinpc(call, area.record()), RC_FNC_NOTASK);
+  EXPECT_EQ(fncinpn(call, &number), RC_FNC_NOTASK);
+  expect_scratch_untouched();
 }
 
 struct UnsetCase {
