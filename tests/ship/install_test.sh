@@ -2,7 +2,8 @@
 # Installs the build into a temporary prefix and checks what lands there.
 #   all:    every component; the installed qvohost, run from elsewhere with no
 #           option and no QVO_MODULE, finds the installed module and runs each
-#           function once; qvohost info names the file's build ID and SHA-256.
+#           function once (a module beside it would come first); qvohost info
+#           names the file's build ID and SHA-256.
 #   module: the module component alone installs qvowupif.so and nothing else.
 # Usage: install_test.sh all|module CMAKE BUILD_DIR BINDIR MODULEDIR MANDIR DOCDIR
 set -euo pipefail
@@ -48,6 +49,14 @@ fmtn|3.14159|F8.2|    3.14
 readc|Zm9vYmFy|$BASE64X|foobar
 readn|4059000000000000|HEX16.|100
 CALLS
+
+# A file beside the command comes before the module folder.
+echo "not a module" >"$prefix/$bindir/qvowupif.so"
+if got=$(env -u QVO_MODULE "$prefix/$bindir/qvohost" fmtc AB '$HEX8.' 2>&1) ||
+   [[ $got != *"$prefix/$bindir/qvowupif.so is not a shared object"* ]]; then
+  problem "qvohost with a file beside it: $got"
+fi
+rm "$prefix/$bindir/qvowupif.so"
 
 info=$(env -u QVO_MODULE "$prefix/$bindir/qvohost" info)
 build_id=$(LC_ALL=C readelf -n "$module" | sed -n 's/^ *Build ID: //p')
