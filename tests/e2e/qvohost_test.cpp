@@ -133,7 +133,8 @@ TEST(QvohostTest, InfoAndHelp) {
   EXPECT_EQ(info.exit_code, 0);
   for (const char* part :
        {"\"QVO_Image_Information=\"", "[0] pcn_QVOWUPIF  \"qvowupif\"", "routine        qvowupif",
-        "character informat   fncinpc", R"(keys           "version" "::")"}) {
+        "character informat   fncinpc", R"(keys           "version" "::")", "\nbuild id         ",
+        "\nsha-256          "}) {
     EXPECT_NE(info.out.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(qvohost({"info", BROKEN_NO_ENTRY_PATH}).exit_code, 3);
