@@ -21,12 +21,9 @@ set(QVO_MODULE_SOURCES
   text/wztxxlt.cpp
 )
 
-# Build date and time of the image blocks. string(TIMESTAMP) follows
-# SOURCE_DATE_EPOCH when it is set, so that builds are reproducible.
-string(TIMESTAMP QVO_BUILD_EPOCH "%s" UTC)
-string(TIMESTAMP QVO_BUILD_DATE "%b %d %Y" UTC)
-string(TIMESTAMP QVO_BUILD_TEXT "%a %b %d %H:%M:%S UTC %Y" UTC)
-configure_file(module/build_stamp.h.in ${PROJECT_BINARY_DIR}/generated/module/build_stamp.h @ONLY)
+# Build date and time of the image blocks (see build_stamp.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/build_stamp.cmake)
+qvo_write_build_stamp(${PROJECT_BINARY_DIR}/generated/module/build_stamp.h)
 
 function(qvo_module_code target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -55,13 +52,15 @@ endif()
 set_target_properties(qvowupif PROPERTIES
   PREFIX ""
   LINKER_LANGUAGE C
-  BUILD_RPATH "$ORIGIN"
   INSTALL_RPATH "$ORIGIN"
+  # The built file is the installed file, byte for byte: no run path rewritten.
+  BUILD_WITH_INSTALL_RPATH ON
   LINK_DEPENDS ${PROJECT_SOURCE_DIR}/module/exports.map)
 target_link_options(qvowupif PRIVATE
   -Wl,--version-script=${PROJECT_SOURCE_DIR}/module/exports.map
   -Wl,-Bsymbolic
   -Wl,-e,mcn_main
+  -Wl,--build-id=sha1
   -Wl,--as-needed
   -Wl,-z,noexecstack)
 if(QVO_SANITIZER STREQUAL "")

@@ -21,7 +21,9 @@ static_assert(sizeof(kToken2) == 20);
 static_assert(sizeof(kHotfix) == 66);
 static_assert(sizeof(kToken3) == 66);
 static_assert(sizeof(kDescription) == 66);
-static_assert(sizeof(QVO_BUILD_TEXT) == 29, "build text is Www Mmm dd hh:mm:ss ZZZ yyyy");
+// Www Mmm dd hh:mm:ss ZZZ yyyy: 28 characters with a three-letter zone such as
+// UTC, more with a longer abbreviation (CEST, +0530).
+static_assert(sizeof(QVO_BUILD_TEXT) >= 29, "build text is Www Mmm dd hh:mm:ss ZZZ yyyy");
 
 const VERCON info = {
     .release_id = kReleaseId,

@@ -49,8 +49,8 @@ constexpr std::array kCatalog{
     informat("$BASE64X", text_info(1, kAnyWidth, kAnyWidth), read_base64),
     informat("$PHEX", text_info(1, 16, 16), read_packed_hex),
     informat("$CB", text_info(1, kAnyWidth, kAnyWidth), read_column_binary),
-    informat("F", number_info(1, 32, 32, 31), read_fixed),
-    informat("E", number_info(1, 32, 32, 31), read_sci),
+    informat("F", number_info(1, 32, 32, 31), read_decimal_number),
+    informat("E", number_info(1, 32, 32, 31), read_decimal_number),
     informat("HEX", number_info(1, 16, 16, 0), read_hex_number),
 };
 

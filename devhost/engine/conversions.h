@@ -29,8 +29,7 @@ int read_packed_hex(XFREQ& req, const XFINFO& info);
 int read_column_binary(XFREQ& req, const XFINFO& info);
 
 // Numeric informats: text in, a double out.
-int read_fixed(XFREQ& req, const XFINFO& info);
-int read_sci(XFREQ& req, const XFINFO& info);
+int read_decimal_number(XFREQ& req, const XFINFO& info);
 int read_hex_number(XFREQ& req, const XFINFO& info);
 
 }  // namespace devhost::engine

@@ -105,12 +105,12 @@ bool convert_slowly(std::string_view text, const Parsed& p, int implied, double&
 
 }  // namespace
 
-bool read_decimal(std::string_view text, bool with_exponent, int implied, double& value) {
+bool read_decimal(std::string_view text, int implied, double& value) {
   Parsed p;
   size_t pos = 0;
   if (!parse_mantissa(text, pos, p)) return false;
   if (!p.point) p.exp10 -= implied;
-  if (with_exponent && !parse_exponent(text, pos, p)) return false;
+  if (!parse_exponent(text, pos, p)) return false;
   if (pos != text.size()) return false;
   if (p.mantissa == 0) {
     value = p.negative ? -0.0 : 0.0;

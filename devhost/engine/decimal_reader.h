@@ -5,11 +5,11 @@
 
 namespace devhost::engine {
 
-// Reads the whole of text as [sign]digits[.digits], followed by
-// E[sign]digits (or e) when with_exponent is set. Without a point, the last
-// implied digits are decimals. The result is correctly rounded; false when
+// Reads the whole of text as [sign]digits[.digits], optionally followed by
+// E[sign]digits (or e). Without a point, the last implied digits of the
+// mantissa are decimals. The result is correctly rounded; false when
 // text is not such a number or its magnitude overflows a double (a number
 // too small for a double reads as zero).
-bool read_decimal(std::string_view text, bool with_exponent, int implied, double& value);
+bool read_decimal(std::string_view text, int implied, double& value);
 
 }  // namespace devhost::engine

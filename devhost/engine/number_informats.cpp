@@ -28,15 +28,6 @@ bool has_number_output(const XFREQ& req) {
   return req.out && req.outlen >= static_cast<int>(sizeof(double));
 }
 
-int read_decimal_field(XFREQ& req, bool with_exponent) {
-  if (!has_number_output(req)) return kXfBadRequest;
-  const std::string_view field = trim_blanks(input_window(req, 1));
-  if (is_missing(field)) return store(req, kMissing);
-  double value = 0;
-  if (!read_decimal(field, with_exponent, req.d > 0 ? req.d : 0, value)) return kXfUnreadable;
-  return store(req, value);
-}
-
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -46,12 +37,17 @@ int hex_value(char c) {
 
 }  // namespace
 
-// Decimals d are implied when the text has no point: 12345 with d = 2 reads
-// as 123.45.
-int read_fixed(XFREQ& req, const XFINFO& /*info*/) { return read_decimal_field(req, false); }
-
-// As read_fixed, and an exponent may follow: 1.5E3, 15e-1.
-int read_sci(XFREQ& req, const XFINFO& /*info*/) { return read_decimal_field(req, true); }
+// F and E read alike. Decimals d are implied when the text has no point:
+// 12345 with d = 2 reads as 123.45. An exponent may follow the digits (1.5E3,
+// 15e-1, 1e5), as users of either informat write numbers.
+int read_decimal_number(XFREQ& req, const XFINFO& /*info*/) {
+  if (!has_number_output(req)) return kXfBadRequest;
+  const std::string_view field = trim_blanks(input_window(req, 1));
+  if (is_missing(field)) return store(req, kMissing);
+  double value = 0;
+  if (!read_decimal(field, req.d > 0 ? req.d : 0, value)) return kXfUnreadable;
+  return store(req, value);
+}
 
 // Sixteen hexadecimal digits are the IEEE bits of the double; fewer are an
 // unsigned integer.

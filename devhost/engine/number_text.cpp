@@ -1,10 +1,13 @@
 #include "devhost/engine/number_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include "devhost/engine/exact_decimal.h"
 
 namespace devhost::engine {
 namespace {
@@ -14,25 +17,41 @@ constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kMaxExactPow10 = 22;
 
-// a (not negative) times 10^d rounded to an integer as printf rounds, for
-// results below 2^52. The product p is inexact, but p plus its rounding error
-// err (found with a fused multiply-add) is exact, and err is too small to
-// matter except when p lies exactly halfway between two integers.
+// a (not negative) times 10^d, d at most 22, held exactly as p + err: p is
+// the double nearest the product and err, found with a fused multiply-add,
+// its rounding error.
+struct Scaled {
+  double p;
+  double err;
+};
+
+Scaled scale(double a, int d) {
+  const double factor = kExactPow10[d];
+  const double p = a * factor;
+  return {p, std::fma(a, factor, -p)};
+}
+
+// Whether the exact product lies below n, a double.
+bool below(const Scaled& s, double n) { return s.p < n || (s.p == n && s.err < 0); }
+
+// The product rounded to an integer, halves away from zero, for p below
+// 2^52. Every n + 0.5 below 2^52 is a double, so p lies on the same side of
+// each half as the exact product, or on it only when the product is there
+// too; err then tells on which side that is.
+uint64_t round_half_up(const Scaled& s) {
+  const auto whole = static_cast<uint64_t>(s.p);
+  const double frac = s.p - static_cast<double>(whole);
+  const bool up = frac > 0.5 || (frac == 0.5 && s.err >= 0);
+  return whole + (up ? 1 : 0);
+}
+
+// a (not negative) times 10^d rounded to an integer, halves away from zero,
+// for results below 2^52.
 bool round_scaled(double a, int d, uint64_t& rounded) {
   if (d > kMaxExactPow10) return false;
-  const double scale = kExactPow10[d];
-  const double p = a * scale;
-  if (!(p < 0x1p52)) return false;
-  const double err = std::fma(a, scale, -p);
-  // Adding and taking away 2^52 rounds p (below 2^52) to an integer, ties to even.
-  double n = (p + 0x1p52) - 0x1p52;
-  const double frac = p - n;
-  if (frac == 0.5 && err > 0) {
-    n += 1;
-  } else if (frac == -0.5 && err < 0) {
-    n -= 1;
-  }
-  rounded = static_cast<uint64_t>(n);
+  const Scaled s = scale(a, d);
+  if (!(s.p < 0x1p52)) return false;
+  rounded = round_half_up(s);
   return true;
 }
 
@@ -83,11 +102,87 @@ int fixed_from_integer(bool negative, uint64_t rounded, int d, int w, char* buf)
   return len;
 }
 
-bool all_zero_digits(const char* text) {
-  for (; *text; ++text) {
-    if (*text >= '1' && *text <= '9') return false;
+// |x| with d decimals, x being the expansion of a number below 10^33.
+int fixed_from_decimal(bool negative, const ExactDecimal& x, int d, int w, char* buf) {
+  const RoundedDecimal r = round_decimal(x, x.point + d);
+  const bool sign = negative && r.count > 0;
+  const int whole = std::max(r.point, 1);
+  const int len = sign + whole + (d > 0 ? d + 1 : 0);
+  if (len > w) return -1;
+  char* out = buf;
+  if (sign) *out++ = '-';
+  // Digit i of r stands r.point - 1 - i places before the point.
+  for (int place = whole - 1; place >= 0; --place) *out++ = r.at(r.point - 1 - place);
+  if (d > 0) {
+    *out++ = '.';
+    for (int k = 0; k < d; ++k) *out++ = r.at(r.point + k);
   }
-  return true;
+  return len;
+}
+
+// a (above 0) to decimals + 1 significant digits, when a times the power of
+// ten that brings them before the point is within round_scaled's reach.
+bool round_significant(double a, int decimals, RoundedDecimal& r) {
+  // The digits, as an integer, must stay below 2^52.
+  if (!(a > 0) || decimals > 14) return false;
+  const double low = kExactPow10[decimals];
+  const double high = low * 10;
+  // The decimal exponent e of a puts a × 10^(decimals - e) in [low, high).
+  // The estimate may be one off; the exact product shows which way.
+  int e = static_cast<int>(std::floor(std::log10(a)));
+  for (int tries = 0; tries < 3; ++tries) {
+    const int shift = decimals - e;
+    if (shift < 0 || shift > kMaxExactPow10) return false;
+    const Scaled s = scale(a, shift);
+    if (below(s, low)) {
+      --e;
+      continue;
+    }
+    if (!below(s, high)) {
+      ++e;
+      continue;
+    }
+    uint64_t n = round_half_up(s);
+    if (n == static_cast<uint64_t>(high)) {  // 9.99... rounded up to 10.00...
+      n = static_cast<uint64_t>(low);
+      ++e;
+    }
+    r.count = digits_before(n, r.digits + decimals + 1);
+    r.point = e + 1;
+    return true;
+  }
+  return false;
+}
+
+// a (not negative) to decimals + 1 significant digits: directly when it can,
+// else from its exact expansion, made into x at the first need.
+RoundedDecimal significant(double a, int decimals, ExactDecimal& x, bool& expanded) {
+  RoundedDecimal r;
+  if (round_significant(a, decimals, r)) return r;
+  if (!expanded) {
+    exact_decimal(a, x);
+    expanded = true;
+  }
+  return round_decimal(x, decimals + 1);
+}
+
+// D.ddd (decimals of them) followed by E, the exponent's sign and at least two
+// of its digits, as printf's %E writes it; returns the length.
+int sci_from_digits(const RoundedDecimal& r, int decimals, char* buf) {
+  char* out = buf;
+  *out++ = r.at(0);
+  if (decimals > 0) {
+    *out++ = '.';
+    for (int k = 1; k <= decimals; ++k) *out++ = r.at(k);
+  }
+  const int exponent = r.count > 0 ? r.point - 1 : 0;
+  *out++ = 'E';
+  *out++ = exponent < 0 ? '-' : '+';
+  const int magnitude = std::abs(exponent);  // at most 324
+  if (magnitude >= 100) *out++ = static_cast<char>('0' + magnitude / 100);
+  *out++ = static_cast<char>('0' + magnitude / 10 % 10);
+  *out++ = static_cast<char>('0' + magnitude % 10);
+  return static_cast<int>(out - buf);
 }
 
 }  // namespace
@@ -99,18 +194,16 @@ int fixed_text(double v, int d, int w, char* buf) {
   if (round_scaled(a, d, rounded)) return fixed_from_integer(negative, rounded, d, w, buf);
   // Beyond 10^33 the integer digits alone overflow any width we render.
   if (!(a < 1e33)) return -1;
-  char text[kNumberTextMax];
-  const int n = snprintf(text, sizeof text, "%.*f", d, a);
-  const bool sign = negative && !all_zero_digits(text);
-  if (n < 0 || sign + n > w) return -1;
-  if (sign) *buf++ = '-';
-  memcpy(buf, text, static_cast<size_t>(n));
-  return sign + n;
+  ExactDecimal x;
+  exact_decimal(a, x);
+  return fixed_from_decimal(negative, x, d, w, buf);
 }
 
 int sci_text(double v, int w, int want, bool reserve_sign, char* buf) {
   const bool negative = std::signbit(v) && v != 0;
   const double a = std::fabs(v);
+  ExactDecimal x;
+  bool expanded = false;
   const int room = w - (negative || reserve_sign ? 1 : 0);
   // D.ddd followed by E+XX takes 6 characters besides the decimals; a
   // three-digit exponent takes one more, found by trying.
@@ -119,8 +212,8 @@ int sci_text(double v, int w, int want, bool reserve_sign, char* buf) {
   if (decimals < 0) decimals = 0;
   for (; decimals >= 0; --decimals) {
     char text[kNumberTextMax];
-    const int n = snprintf(text, sizeof text, "%.*E", decimals, a);
-    if (n < 0 || n > room) continue;
+    const int n = sci_from_digits(significant(a, decimals, x, expanded), decimals, text);
+    if (n > room) continue;
     if (negative) *buf++ = '-';
     memcpy(buf, text, static_cast<size_t>(n));
     return negative + n;

@@ -1,8 +1,9 @@
 // Numbers written as fixed-point or scientific text within a width. Each
 // routine writes into buf (at least kNumberTextMax bytes) and returns the
-// length, or -1 when the number does not fit. Rounding is that of printf: to
-// nearest on the exact binary value, ties to even. A result whose digits are
-// all zero carries no minus sign.
+// length, or -1 when the number does not fit. Rounding is to nearest on the
+// exact binary value, and a value exactly halfway rounds away from zero
+// (2.5 to 3, 0.125 to 0.13; 2.675 lies below 2.675 and goes to 2.67). A
+// result whose digits are all zero carries no minus sign.
 #pragma once
 
 namespace devhost::engine {

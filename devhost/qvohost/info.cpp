@@ -6,6 +6,9 @@
 #include <ctime>
 #include <string>
 
+#include "devhost/elf_file.h"
+#include "devhost/sha256.h"
+
 namespace qvohost {
 namespace {
 
@@ -108,11 +111,25 @@ void print_version(const VERCON& v, std::ostream& out) {
       << "\n";
 }
 
+// The file's GNU build ID and SHA-256, which match a deployed file to a build.
+void print_file(const std::string& path, std::ostream& out) {
+  try {
+    const std::string id = devhost::gnu_build_id(path);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(id.data());
+    out << "build id         " << (id.empty() ? "(none)" : devhost::to_hex(bytes, id.size()))
+        << "\n"
+        << "sha-256          " << devhost::sha256_file(path) << "\n";
+  } catch (const std::exception& e) {
+    out << "file             unreadable: " << e.what() << "\n";
+  }
+}
+
 }  // namespace
 
 void print_info(const devhost::Module& module, std::ostream& out) {
-  out << "module           " << module.path() << "\n"
-      << "entry point      " << name_of(module.symbol("mcn_main")) << " (ELF entry 0x" << std::hex
+  out << "module           " << module.path() << "\n";
+  print_file(module.path(), out);
+  out << "entry point      " << name_of(module.symbol("mcn_main")) << " (ELF entry 0x" << std::hex
       << module.elf_entry() << std::dec << ")\n";
   print_image(module.image(), out);
   print_entries(module.image(), out);

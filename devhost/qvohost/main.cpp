@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -21,19 +22,29 @@ namespace {
 constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitLoad = 3;
+constexpr char kModuleFile[] = "qvowupif.so";
 
-std::string beside_executable() {
+// The folder of this command, with its final '/', or empty when unknown.
+std::string executable_folder() {
   std::string self(4096, '\0');
   const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
-  if (n <= 0) return "qvowupif.so";
+  if (n <= 0) return "";
   self.resize(static_cast<size_t>(n));
-  return self.substr(0, self.rfind('/') + 1) + "qvowupif.so";
+  return self.substr(0, self.rfind('/') + 1);
 }
 
+// --module, else $QVO_MODULE, else the module beside this command (the build
+// tree), else the installed module folder relative to this command. When
+// neither file exists the last is named, so the error says where it was looked for.
 std::string module_path(const Options& o) {
   if (!o.module.empty()) return o.module;
   if (const char* env = std::getenv("QVO_MODULE"); env != nullptr && *env != '\0') return env;
-  return beside_executable();
+  const std::string folder = executable_folder();
+  std::string beside = folder + kModuleFile;
+  if (folder.empty() || std::filesystem::exists(beside)) return beside;
+  const std::filesystem::path installed =
+      std::filesystem::path(folder) / QVO_MODULE_FROM_BIN / kModuleFile;
+  return installed.lexically_normal().string();
 }
 
 int run_info(const Options& o) {

@@ -1,6 +1,7 @@
 #include "devhost/qvohost/numbers.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace qvohost {
 
@@ -21,8 +22,13 @@ std::optional<int64_t> parse_int(std::string_view text) {
   return value;
 }
 
+// Plain digits for magnitudes people write that way (100000, not 1e+05), at
+// most 17 integer digits and 6 leading zeros; beyond, the shorter form.
 int format_double(double value, char (&out)[32]) {
-  auto [ptr, ec] = std::to_chars(out, out + sizeof out, value);
+  const double size = std::fabs(value);
+  const bool plain = size == 0 || (size >= 1e-6 && size < 1e17);
+  auto [ptr, ec] = plain ? std::to_chars(out, out + sizeof out, value, std::chars_format::fixed)
+                         : std::to_chars(out, out + sizeof out, value);
   return ec == std::errc() ? static_cast<int>(ptr - out) : 0;
 }
 

@@ -11,7 +11,8 @@ namespace qvohost {
 std::optional<double> parse_double(std::string_view text);
 // The whole text must be a decimal integer.
 std::optional<int64_t> parse_int(std::string_view text);
-// The shortest text that reads back as the same double; returns its length.
+// The shortest text that reads back as the same double, in plain digits for
+// magnitudes from 1e-6 to below 1e17; returns its length.
 int format_double(double value, char (&out)[32]);
 
 }  // namespace qvohost

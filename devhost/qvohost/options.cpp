@@ -122,8 +122,10 @@ A VALUE of - reads standard input: one value a line, one result a line. A line
 that fails is reported on standard error with its number and gives an empty line.
 
 Options:
-  --module PATH       the module to load (default: $QVO_MODULE, else qvowupif.so
-                      beside this command)
+  --module PATH       the module to load; without it: $QVO_MODULE when set, else
+                      qvowupif.so beside this command when there, else
+                      qvowupif.so in the installed module folder, which is
+                      )" QVO_MODULE_FROM_BIN R"( from this command's folder
   --maxlen N          the longest result accepted (default 32767)
   --fixed-buffer      a result area of maxlen bytes with no pool behind it
   --keep-handles      call mode other than "x": formats are not released per call

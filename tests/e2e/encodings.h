@@ -46,11 +46,4 @@ inline std::string sample_bytes(size_t n, unsigned seed) {
   return out;
 }
 
-// printf with a double, as text.
-inline std::string printf_text(const char* format, int w, int d, double v) {
-  char buf[128];
-  (void)std::snprintf(buf, sizeof buf, format, w, d, v);
-  return buf;
-}
-
 }  // namespace e2e

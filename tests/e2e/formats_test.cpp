@@ -6,6 +6,7 @@
 #include "encodings.h"
 #include "host/status.h"
 #include "module_fixture.h"
+#include "tests/support/rounding_oracle.h"
 
 namespace e2e {
 namespace {
@@ -79,18 +80,35 @@ TEST_F(FormatTest, TextFormats) {
   }
 }
 
-TEST_F(FormatTest, FixedAndScientificMatchPrintf) {
+std::string right(const std::string& text, int w) {
+  return std::string(static_cast<size_t>(w) - text.size(), ' ') + text;
+}
+
+std::string zero_padded(std::string text, int w) {
+  const size_t digits_at = text[0] == '-' ? 1 : 0;
+  text.insert(digits_at, static_cast<size_t>(w) - text.size(), '0');
+  return text;
+}
+
+// Against printf's digits, a value exactly halfway rounded away from zero.
+TEST_F(FormatTest, FixedAndScientificMatchTheReference) {
+  using testsupport::fixed_away;
+  using testsupport::sci_away;
   // No negative value here rounds to zero, whose sign the engine drops and printf keeps.
-  const double values[] = {0.0, 1.5, -2.25, 3.14159265, 1234.5678, -0.75, 987654.321, 1e-7};
+  const double values[] = {0.0,  1.5, -2.25, 3.14159265, 1234.5678, -0.75, 987654.321,
+                           1e-7, 2.5, -2.5,  0.125,      -0.625,    2.675, 1.25};
   for (double v : values) {
     SCOPED_TRACE(v);
-    EXPECT_EQ(fmtn(v, "F12.3").text, printf_text("%*.*f", 12, 3, v));
-    EXPECT_EQ(fmtn(v, "F", {.width = 10, .decimals = 0}).text, printf_text("%*.*f", 10, 0, v));
-    EXPECT_EQ(fmtn(v, "Z12.2").text, printf_text("%0*.*f", 12, 2, v));
+    EXPECT_EQ(fmtn(v, "F12.3").text, right(fixed_away(v, 3), 12));
+    EXPECT_EQ(fmtn(v, "F", {.width = 10, .decimals = 0}).text, right(fixed_away(v, 0), 10));
+    EXPECT_EQ(fmtn(v, "Z12.2").text, zero_padded(fixed_away(v, 2), 12));
     // E in a width of 12: one place for the sign, six for "D." and "E+XX", five decimals.
-    EXPECT_EQ(fmtn(v, "E12.").text, printf_text("%*.*E", 12, 5, v));
+    EXPECT_EQ(fmtn(v, "E12.").text, right(sci_away(v, 5), 12));
+    EXPECT_EQ(fmtn(v, "E8.").text, right(sci_away(v, 1), 8));
   }
   EXPECT_EQ(fmtn(42.0, "8.2").text, "   42.00");  // a bare width and decimals is F
+  EXPECT_EQ(fmtn(2.5, "3.").text, "  3");
+  EXPECT_EQ(fmtn(0.125, "6.2").text, "  0.13");
 }
 
 TEST_F(FormatTest, NumberHexShowsIeeeBitsOrTheInteger) {
@@ -106,7 +124,7 @@ TEST_F(FormatTest, NumberHexShowsIeeeBitsOrTheInteger) {
 
 TEST_F(FormatTest, TooLongNumbersLoseDecimalsThenGoToENotationThenAsterisks) {
   EXPECT_EQ(fmtn(123.456, "F6.3").text, "123.46");
-  EXPECT_EQ(fmtn(12345678.0, "F6.").text, printf_text("%*.*E", 6, 0, 12345678.0));
+  EXPECT_EQ(fmtn(12345678.0, "F6.").text, " 1E+07");
   EXPECT_EQ(fmtn(-12345678.0, "F3.").text, "***");
 }
 

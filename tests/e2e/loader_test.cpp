@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "devhost/elf_file.h"
 #include "host/exports.h"
 
 namespace e2e {
@@ -105,6 +106,14 @@ TEST(LoaderTest, RefusesBrokenModulesSayingWhy) {
   for (const Broken& c : cases) {
     if (c.path.starts_with(own_prefix())) (void)std::remove(c.path.c_str());
   }
+}
+
+TEST(LoaderTest, ReadsTheGnuBuildId) {
+  EXPECT_EQ(devhost::gnu_build_id(QVO_MODULE_PATH).size(), 20u);  // SHA-1
+  EXPECT_EQ(devhost::gnu_build_id(BROKEN_WRONG_ENTRY_PATH), "");  // linked without one
+  const std::string text = write_file("not_elf_id.so", "not a shared object\n");
+  EXPECT_THROW((void)devhost::gnu_build_id(text), LoadError);
+  (void)std::remove(text.c_str());
 }
 
 TEST(LoaderTest, RegistrationFailsWhenTheModulePoolHasNoMemory) {

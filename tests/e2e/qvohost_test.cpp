@@ -42,9 +42,16 @@ TEST(QvohostTest, SingleValues) {
       {{"fmtc", "AB", "$HEX", "8"}, 0, "4142\n", ""},
       {{"fmtn", "-3.14159", "F8.2"}, 0, "   -3.14\n", ""},
       {{"fmtn", "1.5", "F", "8", "3"}, 0, "   1.500\n", ""},
+      {{"fmtn", "2.5", "3."}, 0, "  3\n", ""},  // halves round away from zero
+      {{"fmtn", "-2.5", "3."}, 0, " -3\n", ""},
+      {{"fmtn", "0.125", "6.2"}, 0, "  0.13\n", ""},
       {{"readc", "4142", "$HEX4."}, 0, "AB\n", ""},
       {{"readn", " 12.5", "F8."}, 0, "12.5\n", ""},
       {{"readn", "0.1", "F8."}, 0, "0.1\n", ""},  // shortest round-trip form
+      {{"readn", "1e5", "8."}, 0, "100000\n", ""},
+      {{"readn", "1.5E-3", "F8."}, 0, "0.0015\n", ""},
+      {{"readn", "-2e+2", "F8."}, 0, "-200\n", ""},
+      {{"readn", "1e20", "F8."}, 0, "1e+20\n", ""},  // exponent form from 1e17 up
       {{"--show", "fmtc", "ab", "$CHAR5."}, 0, "[ab   ] status=0\n", ""},
       {{"--maxlen", "3", "fmtc", "abcdef", "$CHAR."}, 0, "abc\n", ""},
       {{"--fixed-buffer", "--maxlen", "4", "fmtc", "AB", "$HEX."}, 0, "41\n", ""},
@@ -95,7 +102,7 @@ TEST(QvohostTest, StreamsStandardInputAndReportsBadLines) {
 
   const Process n = qvohost({"--show", "fmtn", "-", "F6.1"}, "1\n-2.25\nx\n");
   EXPECT_EQ(n.exit_code, 1);
-  EXPECT_EQ(n.out, "[   1.0] status=0\n[  -2.2] status=0\n[] not passed to the module\n");
+  EXPECT_EQ(n.out, "[   1.0] status=0\n[  -2.3] status=0\n[] not passed to the module\n");
   EXPECT_EQ(n.err, "qvohost: line 3: invalid number value: x\n");
 
   const Process ok = qvohost({"readn", "-", "E10."}, "1\n2.5\n-3e2\n");
@@ -126,7 +133,8 @@ TEST(QvohostTest, InfoAndHelp) {
   EXPECT_EQ(info.exit_code, 0);
   for (const char* part :
        {"\"QVO_Image_Information=\"", "[0] pcn_QVOWUPIF  \"qvowupif\"", "routine        qvowupif",
-        "character informat   fncinpc", R"(keys           "version" "::")"}) {
+        "character informat   fncinpc", R"(keys           "version" "::")", "\nbuild id         ",
+        "\nsha-256          "}) {
     EXPECT_NE(info.out.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(qvohost({"info", BROKEN_NO_ENTRY_PATH}).exit_code, 3);

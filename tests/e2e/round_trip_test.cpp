@@ -48,7 +48,7 @@ TEST_F(RoundTripTest, NumbersThroughFixedAndScientific) {
   const double values[] = {0.0, 1.5, -2.25, 1234.567891, -0.000123, 98765.4321, 1e-9, 3e15};
   for (double v : values) {
     SCOPED_TRACE(v);
-    // Six decimals survive F32.6 exactly as printf rounds them.
+    // Six decimals survive F32.6 as rounded here (no value lies halfway).
     const NumberResult fixed = readn(fmtn(v, "F32.6").text, "F32.");
     ASSERT_EQ(fixed.status, 0);
     EXPECT_EQ(fixed.value, std::round(v * 1e6) / 1e6);

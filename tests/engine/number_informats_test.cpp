@@ -77,32 +77,51 @@ TEST_F(NumberInformats, FixedReadsADecimalWithinTheWidth) {
       {"F", "1-", 2, 0, false, 0},
       {"F", "1,5", 3, 0, false, 0},
       {"F", "0x10", 4, 0, false, 0},
-      {"F", "1e5", 3, 0, false, 0},  // no exponent in F
       {"F", "-.", 2, 0, false, 0},
   };
   for (const NumberCase& c : cases) check(c);
 }
 
-TEST_F(NumberInformats, ScientificAcceptsAnExponent) {
+// F and E alike read an exponent after the digits, within the width.
+TEST_F(NumberInformats, BothDecimalInformatsReadAnExponent) {
   const NumberCase cases[] = {
-      {"E", "1.5E3", -1, 0, true, 1500},
-      {"E", "1.5e-3", -1, 0, true, 1.5e-3},
-      {"E", " -2.5E+02 ", -1, 0, true, -250},
-      {"E", "123E2", -1, 2, true, 123},  // implied decimals apply to the mantissa
-      {"E", "42", -1, 0, true, 42},
-      {"E", "1e-400", -1, 0, true, 0.0},
-      {"E", "-1e-400", -1, 0, true, -0.0},
-      {"E", "4.9406564584124654e-324", -1, 0, true, 4.9406564584124654e-324},
-      {"E", "1.7976931348623157e308", -1, 0, true, 1.7976931348623157e308},
-      {"E", "0e999999999999", -1, 0, true, 0.0},
-      {"E", "1e400", -1, 0, false, 0},
-      {"E", "1e99999999999999999999", -1, 0, false, 0},
-      {"E", "15E", -1, 0, false, 0},
-      {"E", "E5", -1, 0, false, 0},
-      {"E", "1.5E3.1", -1, 0, false, 0},
-      {"E", "1.5 E3", -1, 0, false, 0},
+      {"", "1e5", 8, 0, true, 100000},
+      {"", "1.5E3", -1, 0, true, 1500},
+      {"", "1.5E-3", -1, 0, true, 1.5e-3},
+      {"", "-2e+2", -1, 0, true, -200},
+      {"", " -2.5E+02 ", -1, 0, true, -250},
+      {"", "1.e5", -1, 0, true, 1e5},
+      {"", ".5e1", -1, 0, true, 5},
+      {"", "123E2", -1, 2, true, 123},  // implied decimals apply to the mantissa
+      {"", "1.5E2", -1, 2, true, 150},  // a written point wins
+      {"", "42", -1, 0, true, 42},
+      {"", "1e5xyz", 3, 0, true, 1e5},  // only the first w bytes
+      {"", "1e-400", -1, 0, true, 0.0},
+      {"", "-1e-400", -1, 0, true, -0.0},
+      {"", "4.9406564584124654e-324", -1, 0, true, 4.9406564584124654e-324},
+      {"", "1.7976931348623157e308", -1, 0, true, 1.7976931348623157e308},
+      {"", "0e999999999999", -1, 0, true, 0.0},
+      {"", "1e400", -1, 0, false, 0},
+      {"", "1.8e308", -1, 0, false, 0},
+      {"", "1e99999999999999999999", -1, 0, false, 0},
+      {"", "1e5", 2, 0, false, 0},  // the width leaves "1e"
+      {"", "15E", -1, 0, false, 0},
+      {"", "1e+", -1, 0, false, 0},
+      {"", "E5", -1, 0, false, 0},
+      {"", ".e5", -1, 0, false, 0},
+      {"", "1.5E3.1", -1, 0, false, 0},
+      {"", "1e5e5", -1, 0, false, 0},
+      {"", "1e+-5", -1, 0, false, 0},
+      {"", "1.5 E3", -1, 0, false, 0},
+      {"", "1.5E 3", -1, 0, false, 0},
+      {"", "1.5E3 4", -1, 0, false, 0},
   };
-  for (const NumberCase& c : cases) check(c);
+  for (const char* name : {"F", "E"}) {
+    for (NumberCase c : cases) {
+      c.name = name;
+      check(c);
+    }
+  }
 }
 
 TEST_F(NumberInformats, DecimalsReadAsStrtodReadsThem) {
@@ -121,7 +140,7 @@ TEST_F(NumberInformats, DecimalsReadAsStrtodReadsThem) {
     text += "e" + std::to_string(exponent(rng));
     const double expected = strtod(text.c_str(), nullptr);
     if (std::isinf(expected)) continue;
-    check({"E", text, -1, 0, true, expected});
+    check({i % 4 < 2 ? "E" : "F", text, -1, 0, true, expected});
     if (HasFatalFailure()) return;
   }
 }

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -133,20 +135,27 @@ TEST(Version, CopiesAllWordsToAnOddAddress) {
   EXPECT_EQ(std::strlen(v.token3), 65u);
   EXPECT_EQ(std::string(v.description), "VERCON_IMAGE_DESCRIPTION=" + std::string(40, ' '));
   EXPECT_EQ(std::strlen(v.code5), 5u);
-  EXPECT_EQ(std::strlen(v.build_text), 28u);
+  EXPECT_GE(std::strlen(v.build_text), 28u);
 }
 
+// The texts are local time in the time zone the build was configured in.
 TEST(Version, BuildDateAndTextAgreeWithBuildTime) {
+  if (*QVO_CONFIGURE_TZ != '\0') {
+    setenv("TZ", QVO_CONFIGURE_TZ, 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
   VERCON v;
   rzvercn1(&v);
   const auto t = static_cast<time_t>(v.build_time);
-  struct tm utc;
-  gmtime_r(&t, &utc);
+  struct tm local;
+  localtime_r(&t, &local);
   char date[16];
-  strftime(date, sizeof date, "%b %d %Y", &utc);
+  strftime(date, sizeof date, "%b %d %Y", &local);
   EXPECT_EQ(std::string(vi_mcn.build_date), date);
-  char text[40];
-  strftime(text, sizeof text, "%a %b %d %H:%M:%S UTC %Y", &utc);
+  char text[48];
+  strftime(text, sizeof text, "%a %b %d %H:%M:%S %Z %Y", &local);
   EXPECT_EQ(std::string(v.build_text), text);
 }
 

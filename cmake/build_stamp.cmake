@@ -1,0 +1,47 @@
+# Build date and time of the image block and the version record.
+#
+# The time is SOURCE_DATE_EPOCH when that is set, else the time of the
+# configure step (string(TIMESTAMP) follows SOURCE_DATE_EPOCH). Its texts are
+# in local time: the time zone of the configure step (TZ, else the system's
+# zone), followed by the zone's abbreviation. CMake's TIMESTAMP has no
+# specifier for the abbreviation, so the texts come from date(1) in the C
+# locale. A reproducible build sets both SOURCE_DATE_EPOCH and TZ.
+#
+# Included by the project, or run on its own to write the header alone:
+#   cmake -DQVO_STAMP_HEADER=path/build_stamp.h -P cmake/build_stamp.cmake
+
+# Writes the local time of `epoch` in strftime `format` to `out`.
+function(qvo_local_time out epoch format)
+  # GNU date reads "-d @N"; the BSD one "-r N".
+  foreach(when "-d;@${epoch}" "-r;${epoch}")
+    execute_process(
+      COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C date ${when} "+${format}"
+      OUTPUT_VARIABLE text
+      OUTPUT_STRIP_TRAILING_WHITESPACE
+      RESULT_VARIABLE failed
+      ERROR_QUIET)
+    if(NOT failed)
+      set(${out} "${text}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "date(1) cannot write the time ${epoch} as local time")
+endfunction()
+
+function(qvo_write_build_stamp header)
+  string(TIMESTAMP QVO_BUILD_EPOCH "%s" UTC)
+  qvo_local_time(QVO_BUILD_DATE ${QVO_BUILD_EPOCH} "%b %d %Y")
+  qvo_local_time(QVO_BUILD_TEXT ${QVO_BUILD_EPOCH} "%a %b %d %H:%M:%S %Z %Y")
+  # The zone's abbreviation is the one field of no fixed length (UTC, CEST, +0530).
+  set(d "[0-9]")
+  if(NOT QVO_BUILD_DATE MATCHES "^[A-Z][a-z][a-z] ${d}${d} ${d}${d}${d}${d}$" OR
+     NOT QVO_BUILD_TEXT MATCHES
+       "^[A-Z][a-z][a-z] [A-Z][a-z][a-z] ${d}${d} ${d}${d}:${d}${d}:${d}${d} [^ ]+ ${d}${d}${d}${d}$")
+    message(FATAL_ERROR "unexpected build stamp: '${QVO_BUILD_DATE}', '${QVO_BUILD_TEXT}'")
+  endif()
+  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../module/build_stamp.h.in ${header} @ONLY)
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE)
+  qvo_write_build_stamp(${QVO_STAMP_HEADER})
+endif()

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The build stamp is the time of SOURCE_DATE_EPOCH written as local time in
+# the zone of TZ, with the zone's abbreviation; the date of the image block
+# follows the same local time.
+# Usage: build_stamp_test.sh CMAKE SOURCE_DIR
+set -euo pipefail
+cmake=$1
+source_dir=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail=0
+
+# TZ | SOURCE_DATE_EPOCH | build date | build text
+while IFS='|' read -r tz epoch date text; do
+  header="$work/build_stamp.h"
+  TZ=$tz SOURCE_DATE_EPOCH=$epoch "$cmake" -DQVO_STAMP_HEADER="$header" \
+    -P "$source_dir/cmake/build_stamp.cmake"
+  for line in "#define QVO_BUILD_TIME $epoch" "#define QVO_BUILD_DATE \"$date\"" \
+              "#define QVO_BUILD_TEXT \"$text\""; do
+    if ! grep -qxF "$line" "$header"; then
+      echo "FAIL: TZ=$tz SOURCE_DATE_EPOCH=$epoch: no line '$line' in:"
+      cat "$header"
+      fail=1
+    fi
+  done
+done <<'CASES'
+UTC0|0|Jan 01 1970|Thu Jan 01 00:00:00 UTC 1970
+EST5|0|Dec 31 1969|Wed Dec 31 19:00:00 EST 1969
+EST5|86399|Jan 01 1970|Thu Jan 01 18:59:59 EST 1970
+CEST-2|1700000000|Nov 15 2023|Wed Nov 15 00:13:20 CEST 2023
+<+0530>-5:30|86399|Jan 02 1970|Fri Jan 02 05:29:59 +0530 1970
+CASES
+exit $fail
