@@ -144,6 +144,11 @@ inline bool width_ok(int width, const XFINFO& info) {
   return width >= info.minw && width <= info.maxw;
 }
 
+// The argument blamed for a wrong width or decimals: the one that gave it, or
+// the name. Out of line: only a refused call needs it.
+[[gnu::cold, gnu::noinline]] inline int width_failure(int nargs) { return nargs >= 3 ? 2 : 1; }
+[[gnu::cold, gnu::noinline]] inline int decimals_failure(int nargs) { return nargs == 4 ? 3 : 1; }
+
 // Decodes the format or informat named by argument 1, settles width and
 // decimals from arguments 2 and 3, the name and the format's attributes, and
 // checks them. Returns 0, or the number of the argument that is wrong.
@@ -176,20 +181,18 @@ inline bool width_ok(int width, const XFINFO& info) {
   XFINFO info;
   if (xfrname(gcb->task->xfctx, name, len, kind, &info, handle) != 0) return 1;
 
-  const int width_fail = nargs >= 3 ? 2 : 1;
   if (w != -1) {
-    if (!width_ok(w, info)) return width_fail;
+    if (!width_ok(w, info)) return width_failure(nargs);
   } else if (!is_value_width_name(name)) {
     w = info.defw;
-    if (w != -1 && (w < info.minw || w > info.maxw)) return width_fail;
+    if (w != -1 && (w < info.minw || w > info.maxw)) return width_failure(nargs);
   }
 
   if (d == -1) d = info.defd;
-  const int decimals_fail = nargs == 4 ? 3 : 1;
   if (kind == 'F' && w != -1 && d > w && (info.flags & kXfDecimalsOverWidth) == 0) {
-    return decimals_fail;
+    return decimals_failure(nargs);
   }
-  if (d < info.mind || d > info.maxd) return decimals_fail;
+  if (d < info.mind || d > info.maxd) return decimals_failure(nargs);
 
   *width = w;
   *decimals = d;
