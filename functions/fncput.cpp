@@ -10,14 +10,23 @@ namespace {
 // produce more than factor characters per byte.
 int64_t size_text_result(const char* name, int L, int* width) {
   int factor = 0;
-  if (name_is(name, "F      ") || name_is(name, "CHAR   ")) {
-    if (*width == -1) *width = L;
-    return *width;
+  switch (name_head(name)) {
+    case dollar_key("F      "):
+    case dollar_key("CHAR   "):
+      if (*width == -1) *width = L;
+      return *width;
+    case dollar_key("HEX    "):
+      factor = 2;
+      break;
+    case dollar_key("OCTAL  "):
+      factor = 3;
+      break;
+    case dollar_key("BINARY "):
+      factor = 8;
+      break;
+    default:
+      return *width;
   }
-  if (name_is(name, "HEX    ")) factor = 2;
-  if (name_is(name, "OCTAL  ")) factor = 3;
-  if (name_is(name, "BINARY ")) factor = 8;
-  if (factor == 0) return *width;
   if (*width < 0) *width = L;
   const int64_t most = int64_t{factor} * L;
   return most < *width ? most : *width;

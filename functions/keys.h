@@ -16,10 +16,15 @@ constexpr uint64_t dollar_key(const char (&key)[kKeyLen + 1]) {
   return word;
 }
 
-inline bool name_is(const char* name, const char (&key)[kKeyLen + 1]) {
+// The name's first eight bytes, to compare with dollar_key words.
+inline uint64_t name_head(const char* name) {
   uint64_t head;
   memcpy(&head, name, sizeof head);
-  return head == dollar_key(key);
+  return head;
+}
+
+inline bool name_is(const char* name, const char (&key)[kKeyLen + 1]) {
+  return name_head(name) == dollar_key(key);
 }
 
 // Names whose width may stay unset: it follows from the value.
