@@ -22,8 +22,12 @@ int strip_window(Input* in) {
   return c.len;
 }
 
+// The size when the informat's kind does not set one: what the host accepts,
+// at most 32767.
+int64_t default_size(int maxlen) { return qvo_min(maxlen, kDefaultCap); }
+
 // Sizes the result by the informat's kind and settles what the service reads.
-int64_t size_result(const char* name, int L, int h, int64_t fallback, Input* in) {
+int64_t size_result(const char* name, int L, int h, int maxlen, Input* in) {
   if (name_is(name, "HEX    ")) return strip_window(in) / 2;
   if (name_is(name, "OCTAL  ")) return strip_window(in) / 3;
   if (name_is(name, "BINARY ")) return strip_window(in) / 8;
@@ -31,10 +35,10 @@ int64_t size_result(const char* name, int L, int h, int64_t fallback, Input* in)
   if (name_is(name, "CB     ")) {
     const int64_t twice = int64_t{2} * h;
     in->n = static_cast<int>(twice < L ? twice : L);
-    return fallback;
+    return default_size(maxlen);
   }
   if (name_is(name, "PHEX   ")) return h > 0 ? int64_t{2} * h - 1 : 0;
-  return fallback;
+  return default_size(maxlen);
 }
 
 }  // namespace
@@ -50,7 +54,7 @@ int fncinpc(FNCCALL* call, RETSTG* ret) {
   const int h = qvo_min(L, c.spec.width);
   const int maxlen = low32(ret->maxlen);
   Input in{src.data, h};
-  const int64_t R = size_result(c.spec.name, L, h, qvo_min(maxlen, kDefaultCap), &in);
+  const int64_t R = size_result(c.spec.name, L, h, maxlen, &in);
 
   int64_t u = R < maxlen ? R : maxlen;
   if (u == 0) u = 1;
