@@ -14,12 +14,12 @@ struct Input {
 };
 
 // The part of the window that a digit-encoding informat reads: its content
-// between leading and trailing blanks.
-int strip_window(Input* in) {
+// between leading and trailing blanks. Its length is never negative.
+uint32_t strip_window(Input* in) {
   const text::Content c = text::locate_content(in->p, in->n);
   in->p += c.start;
   in->n = c.len;
-  return c.len;
+  return static_cast<uint32_t>(c.len);
 }
 
 // The size when the informat's kind does not set one: what the host accepts,
