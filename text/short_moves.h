@@ -27,6 +27,16 @@ inline void store(unsigned char* p, T v) {
   memcpy(p, &v, sizeof v);
 }
 
+// Copies n bytes, sizeof(T) <= n <= 2 * sizeof(T), as a head and a tail piece
+// that may overlap; both are loaded before either is stored.
+template <class T>
+inline void copy_ends(unsigned char* d, const unsigned char* s, size_t n) {
+  const auto head = load<T>(s);
+  const auto tail = load<T>(s + n - sizeof(T));
+  store(d, head);
+  store(d + n - sizeof(T), tail);
+}
+
 // Copies n bytes, 1 <= n <= 64, as up to four pieces that may overlap each
 // other. Every piece is loaded before any is stored, so the copy is right
 // whether or not the two ranges overlap.
@@ -41,20 +51,11 @@ inline void copy_short(unsigned char* d, const unsigned char* s, size_t n) {
     store(d + n - 32, third);
     store(d + n - 16, last);
   } else if (n >= 16) {
-    const auto head = load<Chunk>(s);
-    const auto tail = load<Chunk>(s + n - 16);
-    store(d, head);
-    store(d + n - 16, tail);
+    copy_ends<Chunk>(d, s, n);
   } else if (n >= 8) {
-    const auto head = load<uint64_t>(s);
-    const auto tail = load<uint64_t>(s + n - 8);
-    store(d, head);
-    store(d + n - 8, tail);
+    copy_ends<uint64_t>(d, s, n);
   } else if (n >= 4) {
-    const auto head = load<uint32_t>(s);
-    const auto tail = load<uint32_t>(s + n - 4);
-    store(d, head);
-    store(d + n - 4, tail);
+    copy_ends<uint32_t>(d, s, n);
   } else {
     const unsigned char first = s[0];
     const unsigned char middle = s[n / 2];
