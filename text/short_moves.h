@@ -66,11 +66,9 @@ inline void copy_short(unsigned char* d, const unsigned char* s, size_t n) {
   }
 }
 
-// Fills n bytes, n >= 1, with blanks; short runs by overlapping stores.
-inline void fill_blanks(unsigned char* d, size_t n) {
-  if (n > kShort) {
-    memset(d, ' ', n);
-  } else if (n >= 16) {
+// Fills n bytes, 1 <= n <= 64, with blanks by overlapping stores.
+inline void fill_short(unsigned char* d, size_t n) {
+  if (n >= 16) {
     Chunk blanks;
     memset(&blanks, ' ', sizeof blanks);
     store(d, blanks);
@@ -89,6 +87,15 @@ inline void fill_blanks(unsigned char* d, size_t n) {
     d[0] = ' ';
     d[n / 2] = ' ';
     d[n - 1] = ' ';
+  }
+}
+
+// Fills n bytes, n >= 1, with blanks; short runs by overlapping stores.
+inline void fill_blanks(unsigned char* d, size_t n) {
+  if (n > kShort) {
+    memset(d, ' ', n);
+  } else {
+    fill_short(d, n);
   }
 }
 
