@@ -17,10 +17,11 @@ inline void* scratch_get(SCRPOOL* pool, int64_t size) {
     // The fit is judged before rounding, so left may go negative; no later
     // request then fits this block.
     const int64_t step = (size + 7) & ~int64_t{7};
-    pool->last = blk->next;
-    blk->next = reinterpret_cast<unsigned char*>(reinterpret_cast<uintptr_t>(blk->next) + step);
+    unsigned char* got = blk->next;
+    pool->last = got;
+    blk->next = reinterpret_cast<unsigned char*>(reinterpret_cast<uintptr_t>(got) + step);
     blk->left -= step;
-    return pool->last;
+    return got;
   }
   return pool->alloc(pool, size, 0);
 }
