@@ -46,13 +46,10 @@ void justify(const GCB* gcb, RETSTG* ret, char align) {
   wzstjls(ret->buf, low32(ret->len), mapped, nullptr, nullptr);
 }
 
-}  // namespace
-
-// Writes a character or numeric value through a format into the result area,
-// cuts a result longer than the host accepts and justifies it on request.
-int fncput(FNCCALL* call, RETSTG* ret) {
-  if (host_gcb()->notask != 0) return RC_FNC_NOTASK;  // before any argument is read
-  const bool numeric = (call->args[0].flags & kArgNumeric) != 0;
+// The routine's course for a numeric or a character value: one copy for each
+// kind, so that neither tests the kind again or keeps it in a register.
+template <bool numeric>
+[[gnu::noinline]] int put_value(FNCCALL* call, RETSTG* ret) {
   Course c;
   if (const int rc = open_call(call, 'F', numeric ? 1 : 0, &c); rc != 0) return rc;
   Spec& spec = c.spec;
@@ -93,4 +90,14 @@ int fncput(FNCCALL* call, RETSTG* ret) {
   justify(host_gcb(), ret, spec.align);
   finish_call(call, c);
   return 0;
+}
+
+}  // namespace
+
+// Writes a character or numeric value through a format into the result area,
+// cuts a result longer than the host accepts and justifies it on request.
+int fncput(FNCCALL* call, RETSTG* ret) {
+  if (host_gcb()->notask != 0) return RC_FNC_NOTASK;  // before any argument is read
+  if ((call->args[0].flags & kArgNumeric) != 0) return put_value<true>(call, ret);
+  return put_value<false>(call, ret);
 }
