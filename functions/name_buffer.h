@@ -1,4 +1,4 @@
-// Word-at-a-time scans of the parser's 43-byte name buffer. Every byte from
+// Word- and block-at-a-time scans of the parser's 43-byte name buffer. Every byte from
 // the buffer's extent n on is a blank, so a scan looks at the first n bytes
 // only and may read blanks past them, never past the buffer.
 #pragma once
@@ -12,23 +12,16 @@
 
 namespace name_buffer {
 
-inline constexpr uint64_t kEveryByte = 0x0101010101010101ULL;
-inline constexpr uint64_t kHighBits = 0x8080808080808080ULL;
-
-// Bit 7 set in the bytes of w that equal ch. Only the lowest set bit is sure:
-// a borrow may set bits above it, never below.
-inline uint64_t equal_bytes(uint64_t w, unsigned char ch) {
-  const uint64_t x = w ^ (kEveryByte * ch);
-  return (x - kEveryByte) & ~x & kHighBits;
-}
-
-// Position of the first ch among the first n bytes, or -1.
+// Position of the first ch among the first n bytes, or -1. Sixteen bytes are
+// compared at a time; the last block overlaps the one before it.
 inline int find(const char* name, int n, char ch) {
-  for (int i = 0; i < n; i += 8) {
-    const int at = i < kNameLen - 8 ? i : kNameLen - 8;  // the last word overlaps the one before
-    const uint64_t hits = equal_bytes(text::load_word(name + at), static_cast<unsigned char>(ch));
+  const __m128i wanted = _mm_set1_epi8(ch);
+  for (int i = 0; i < n; i += 16) {
+    const int at = i < kNameLen - 16 ? i : kNameLen - 16;
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + at));
+    const auto hits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
     if (hits != 0) {
-      const int p = at + __builtin_ctzll(hits) / 8;
+      const int p = at + __builtin_ctz(hits);
       return p < n ? p : -1;
     }
   }
