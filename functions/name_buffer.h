@@ -12,20 +12,27 @@
 
 namespace name_buffer {
 
+// Bit i set when byte i of the 16 at p is ch.
+inline uint32_t hits_at(const char* p, char ch) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(ch))));
+}
+
 // Position of the first ch among the first n bytes, or -1. Sixteen bytes are
-// compared at a time; the last block overlaps the one before it.
+// compared at a time, the first block on its own: most names fit in it. The
+// last block overlaps the one before it.
 inline int find(const char* name, int n, char ch) {
-  const __m128i wanted = _mm_set1_epi8(ch);
-  for (int i = 0; i < n; i += 16) {
-    const int at = i < kNameLen - 16 ? i : kNameLen - 16;
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + at));
-    const auto hits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
-    if (hits != 0) {
-      const int p = at + __builtin_ctz(hits);
-      return p < n ? p : -1;
-    }
+  if (n <= 0) return -1;
+  int at = 0;
+  uint32_t hits = hits_at(name, ch);
+  while (hits == 0) {
+    at += 16;
+    if (at >= n) return -1;
+    if (at > kNameLen - 16) at = kNameLen - 16;
+    hits = hits_at(name + at, ch);
   }
-  return -1;
+  const int p = at + __builtin_ctz(hits);
+  return p < n ? p : -1;
 }
 
 // Length of the first n bytes without their trailing blanks.

@@ -50,16 +50,19 @@ constexpr ByteTable unchanged_bytes() {
 inline constexpr ByteTable kUnchanged = unchanged_bytes();
 
 // Moves the name into the blank 43-byte buffer up to its first "-", at most 43
-// bytes, through the table; returns how many bytes it moved.
+// bytes, through the table; returns how many bytes it moved. The index runs
+// from -most up to 0 from the ends of both texts, so that the step that moves
+// it also tells the loop's end.
 inline int move_name(const char* text, int len, char* name, const uint8_t* table) {
-  const int most = len < kNameLen ? len : kNameLen;
-  int i = 0;
-  for (; i < most; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == '-') break;
-    name[i] = static_cast<char>(table[c]);
+  const long most = len < kNameLen ? len : kNameLen;
+  const auto* from = reinterpret_cast<const unsigned char*>(text) + most;
+  auto* to = reinterpret_cast<unsigned char*>(name) + most;
+  for (long i = -most; i != 0; ++i) {
+    const unsigned char c = from[i];
+    if (c == '-') return static_cast<int>(most + i);
+    to[i] = table[c];
   }
-  return i;
+  return static_cast<int>(most);
 }
 
 // Trims a name that starts with a blank, splits off the alignment suffix and
