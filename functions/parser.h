@@ -143,8 +143,8 @@ inline int take_base(char* name, const char* base) {
 }
 
 inline bool width_ok(int width, const XFINFO& info) {
-  if (info.maxw == 32767 && width > 32767) return true;
-  return width >= info.minw && width <= info.maxw;
+  if (width >= info.minw && width <= info.maxw) return true;
+  return info.maxw == 32767 && width > 32767;
 }
 
 // The argument blamed for a wrong width or decimals: the one that gave it, or
