@@ -1,5 +1,3 @@
-#include <emmintrin.h>
-
 #include <cstdint>
 #include <cstring>
 
@@ -39,12 +37,13 @@ unsigned char* left_behind(unsigned char* text, int s, int at, int t) {
 
 int distance(int s, int at) { return at < s ? s - at : at - s; }
 
-// Texts of 4 to 16 bytes are read and written as two overlapping pieces, the
-// first and the last four or eight bytes; nothing outside the text is touched.
+// Texts of 4 to 16 bytes are read and written as two pieces that may overlap,
+// the first and the last four or eight bytes; nothing outside the text is
+// touched. A piece is held as marks: byte i, exclusive-or a blank, in bits 8i
+// to 8i + 7 of a word. Blanks mark as zero bytes, and so does every byte that
+// a shift brings in.
 
-// 4 to 8 bytes, held in one word: byte i of the text, exclusive-or a blank, in
-// bits 8i to 8i + 7. Blanks are zero bytes there, and so is every byte that a
-// shift brings in, so moving the content is a shift of the word.
+// 4 to 8 bytes, whose marks fit one word: the content moves by a shift of it.
 [[gnu::noinline]] void justify_word(unsigned char* p, unsigned n, int mode, int* trimmed,
                                     int* start) {
   constexpr uint32_t kBlanks = 0x20202020;
@@ -61,16 +60,6 @@ int distance(int s, int at) { return at < s ? s - at : at - s; }
     text::store(p + n - 4, static_cast<uint32_t>(bytes >> (8 * (n - 4))));
   }
   store_results(trimmed, start, t, at);
-}
-
-// One bit for each byte of a text of 9 to 16 bytes that is not a blank: the
-// first eight bytes and the last eight are compared with blanks together.
-unsigned other_than_blank(const unsigned char* p, unsigned n) {
-  const auto head = static_cast<long long>(text::load<uint64_t>(p));
-  const auto tail = static_cast<long long>(text::load<uint64_t>(p + n - 8));
-  const __m128i blank = _mm_cmpeq_epi8(_mm_set_epi64x(tail, head), _mm_set1_epi8(' '));
-  const unsigned other = static_cast<unsigned>(_mm_movemask_epi8(blank)) ^ 0xffffu;
-  return (other & 0xffu) | (other >> 8) << (n - 8);
 }
 
 // Moves the t content bytes of a text of 9 to 16 bytes from s to at and blanks
@@ -99,13 +88,26 @@ void place_content(unsigned char* p, unsigned n, unsigned s, unsigned t, unsigne
   text::store(p + to, marks << (8 * (at - to)) ^ text::kBlankWord);
 }
 
-// 9 to 16 bytes.
+// 9 to 16 bytes: the content starts at the first marked byte of the first
+// eight bytes, or of the last eight when the first are blank, and ends after
+// the last marked byte of the last eight, or of the first eight when the last
+// are blank.
 [[gnu::noinline]] void justify_pair(unsigned char* p, unsigned n, int mode, int* trimmed,
                                     int* start) {
-  const unsigned bits = other_than_blank(p, n);
-  if (bits == 0) return store_results(trimmed, start, 0, 0);
-  const int s = __builtin_ctz(bits);
-  const int t = 32 - __builtin_clz(bits) - s;
+  const uint64_t head = text::load<uint64_t>(p) ^ text::kBlankWord;
+  const uint64_t tail = text::load<uint64_t>(p + n - 8) ^ text::kBlankWord;
+  int s;
+  int e;
+  if (head != 0) {
+    s = __builtin_ctzll(head) >> 3;
+    e = tail != 0 ? static_cast<int>(n) - (__builtin_clzll(tail) >> 3)
+                  : 8 - (__builtin_clzll(head) >> 3);
+  } else {
+    if (tail == 0) return store_results(trimmed, start, 0, 0);
+    s = static_cast<int>(n) - 8 + (__builtin_ctzll(tail) >> 3);
+    e = static_cast<int>(n) - (__builtin_clzll(tail) >> 3);
+  }
+  const int t = e - s;
   const int at = target_start(mode, static_cast<int>(n), s, t);
   if (at != s) {
     place_content(p, n, static_cast<unsigned>(s), static_cast<unsigned>(t),
@@ -153,9 +155,8 @@ void place_content(unsigned char* p, unsigned n, unsigned s, unsigned t, unsigne
 // Locates the content between leading and trailing blanks and, for the modes
 // L, R and C (either case), moves it left, right or to the centre in place.
 // Reports the content's start and length through the optional addresses.
-// Texts of 4 to 16 bytes are handled as two overlapping pieces, each in a
-// routine of its own; texts of 17 to 64 bytes here, in line, so that the
-// routines for the others need no saved registers.
+// Texts of 4 to 8 and of 9 to 16 bytes are justified in routines of their
+// own; those of 17 to 64 bytes here, in line.
 void wzstjls(char* text, int len, int mode, int* trimmed, int* start) {
   if (len > 16) {
     if (len > static_cast<int>(text::kShort)) return justify_long(text, len, mode, trimmed, start);
