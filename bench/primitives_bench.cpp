@@ -196,11 +196,13 @@ struct ShortCase {
   int mode;
 };
 
+constexpr std::array<int, 4> kShortModes = {'l', 'r', 'c', 'n'};
+
 std::vector<ShortCase> short_cases() {
   std::vector<ShortCase> cases;
   for (int len = 1; len <= 16; ++len) {
     for (int shape = 0; shape < 5; ++shape) {
-      for (int mode : {'l', 'r', 'c', 'n'}) {
+      for (int mode : kShortModes) {
         ShortCase c{};
         std::memset(c.text, ' ', sizeof c.text);
         const int t = shape == 3 ? len : shape == 4 ? 0 : (len + 2) / 3;
