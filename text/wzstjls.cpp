@@ -3,6 +3,7 @@
 
 #include "host/exports.h"
 #include "text/content.h"
+#include "text/justify.h"
 #include "text/short_moves.h"
 
 namespace {
@@ -44,8 +45,10 @@ int distance(int s, int at) { return at < s ? s - at : at - s; }
 // a shift brings in.
 
 // 4 to 8 bytes, whose marks fit one word: the content moves by a shift of it.
+template <bool kReport>
 [[gnu::noinline]] void justify_word(unsigned char* p, unsigned n, int mode, int* trimmed,
                                     int* start) {
+  if (!kReport) trimmed = start = nullptr;
   constexpr uint32_t kBlanks = 0x20202020;
   const uint64_t tail = text::load<uint32_t>(p + n - 4) ^ kBlanks;
   const uint64_t marks = (text::load<uint32_t>(p) ^ kBlanks) | tail << (8 * (n - 4));
@@ -92,8 +95,10 @@ void place_content(unsigned char* p, unsigned n, unsigned s, unsigned t, unsigne
 // eight bytes, or of the last eight when the first are blank, and ends after
 // the last marked byte of the last eight, or of the first eight when the last
 // are blank.
+template <bool kReport>
 [[gnu::noinline]] void justify_pair(unsigned char* p, unsigned n, int mode, int* trimmed,
                                     int* start) {
+  if (!kReport) trimmed = start = nullptr;
   const uint64_t head = text::load<uint64_t>(p) ^ text::kBlankWord;
   const uint64_t tail = text::load<uint64_t>(p + n - 8) ^ text::kBlankWord;
   int s;
@@ -150,20 +155,33 @@ void place_content(unsigned char* p, unsigned n, unsigned s, unsigned t, unsigne
   justify_short(text, len, mode, trimmed, start);
 }
 
-}  // namespace
-
-// Locates the content between leading and trailing blanks and, for the modes
-// L, R and C (either case), moves it left, right or to the centre in place.
-// Reports the content's start and length through the optional addresses.
 // Texts of 4 to 8 and of 9 to 16 bytes are justified in routines of their
-// own; those of 17 to 64 bytes here, in line.
-void wzstjls(char* text, int len, int mode, int* trimmed, int* start) {
+// own, one copy with results and one without; those of 17 to 64 bytes in
+// line.
+template <bool kReport>
+[[gnu::always_inline]] inline void justify(char* text, int len, int mode, int* trimmed,
+                                           int* start) {
   if (len > 16) {
     if (len > static_cast<int>(text::kShort)) return justify_long(text, len, mode, trimmed, start);
     return justify_short(text, len, mode, trimmed, start);
   }
   auto* b = reinterpret_cast<unsigned char*>(text);
-  if (len > 8) return justify_pair(b, static_cast<unsigned>(len), mode, trimmed, start);
-  if (len >= 4) return justify_word(b, static_cast<unsigned>(len), mode, trimmed, start);
+  if (len > 8) return justify_pair<kReport>(b, static_cast<unsigned>(len), mode, trimmed, start);
+  if (len >= 4) return justify_word<kReport>(b, static_cast<unsigned>(len), mode, trimmed, start);
   justify_tiny(text, len, mode, trimmed, start);
+}
+
+}  // namespace
+
+// Locates the content between leading and trailing blanks and, for the modes
+// L, R and C (either case), moves it left, right or to the centre in place.
+// Reports the content's start and length through the optional addresses.
+void wzstjls(char* text, int len, int mode, int* trimmed, int* start) {
+  justify<true>(text, len, mode, trimmed, start);
+}
+
+// Out of line, like wzstjls, so that the function routines' own code does not
+// grow by the dispatch.
+[[gnu::noinline]] void text::justify(char* text, int len, int mode) {
+  ::justify<false>(text, len, mode, nullptr, nullptr);
 }

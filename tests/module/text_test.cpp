@@ -7,6 +7,7 @@
 
 #include "host/exports.h"
 #include "tests/module/guarded.h"
+#include "text/justify.h"
 
 namespace {
 
@@ -115,8 +116,9 @@ Justified ref_justify(const std::string& text, char mode) {
 
 // Every length 0..20 (around the 4-, 8- and 16-byte pieces that short texts
 // are handled by), every content start and length, content with blanks,
-// NULs and bytes above 0x7f inside it, every mode; the text against a guard
-// page on either side, so a read or write outside it crashes.
+// NULs and bytes above 0x7f inside it, every mode, through wzstjls and
+// through the function routines' copy without results; the text against a
+// guard page on either side, so a read or write outside it crashes.
 TEST(Wzstjls, EveryShortShapeMatchesReference) {
   const std::string fill = std::string("a\0\xa0 Z", 5);
   for (int len = 0; len <= 20; ++len) {
@@ -137,6 +139,9 @@ TEST(Wzstjls, EveryShortShapeMatchesReference) {
             ASSERT_EQ(g.str(), want.text) << len << ' ' << s << ' ' << t << ' ' << mode;
             ASSERT_EQ(start, want.start) << len << ' ' << s << ' ' << t << ' ' << mode;
             ASSERT_EQ(trimmed, want.trimmed) << len << ' ' << s << ' ' << t << ' ' << mode;
+            Guarded quiet(text, offset);
+            text::justify(quiet.data(), len, mode);
+            ASSERT_EQ(quiet.str(), want.text) << len << ' ' << s << ' ' << t << ' ' << mode;
           }
         }
       }
