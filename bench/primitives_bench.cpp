@@ -3,7 +3,9 @@
 //   wzstrip  texts of 8, 17, 64 and 4096 bytes: "abc" and a blank tail,
 //            placed 3 bytes past an aligned address; against a backward byte loop
 //   vzmp     the same sizes, separate source and target; against memmove
-//   wzstjls  centring a 64-byte text (refreshed each time); against plain loops
+//   wzstjls  centring a 64-byte text (refreshed each time); right-justifying
+//            "abc" in 10 bytes; a mix of short texts, 1 to 16 bytes, in every
+//            mode; each against plain loops
 //   wztxxlt  upper-casing 43 bytes in place through the host's table; against
 //            a plain table loop
 #include <benchmark/benchmark.h>
@@ -141,6 +143,106 @@ void BM_PlainCentre(benchmark::State& state) {
   }
 }
 
+// Plain loops for any mode: the content found byte by byte, then memmove and
+// memset.
+__attribute__((noinline)) void plain_justify(char* text, int len, int mode) {
+  int s = 0;
+  while (s < len && text[s] == ' ') ++s;
+  if (s == len) return;
+  int e = len;
+  while (text[e - 1] == ' ') --e;
+  const int t = e - s;
+  int at = s;
+  if ((mode & ~0x20) == 'L') at = 0;
+  if ((mode & ~0x20) == 'R') at = len - t;
+  if ((mode & ~0x20) == 'C') at = (len - t) / 2;
+  if (at == s) return;
+  std::memmove(text + at, text + s, static_cast<size_t>(t));
+  if (at < s) {
+    std::memset(text + at + t, ' ', static_cast<size_t>(s - at));
+  } else {
+    std::memset(text + s, ' ', static_cast<size_t>(at - s));
+  }
+}
+
+// The function routines' case: "abc" right-justified in a 10-byte result.
+constexpr char kRightText[] = "abc       ";
+constexpr int kRightLen = 10;
+
+void BM_WzstjlsRight10(benchmark::State& state) {
+  char text[kRightLen];
+  for (auto _ : state) {
+    std::memcpy(text, kRightText, kRightLen);
+    wzstjls(text, kRightLen, 'r', nullptr, nullptr);
+    benchmark::DoNotOptimize(text);
+  }
+}
+
+void BM_PlainRight10(benchmark::State& state) {
+  char text[kRightLen];
+  for (auto _ : state) {
+    std::memcpy(text, kRightText, kRightLen);
+    plain_justify(text, kRightLen, 'r');
+    benchmark::DoNotOptimize(text);
+  }
+}
+
+// Short texts of 1 to 16 bytes, each with its content at the start, at the
+// end, inside, filling it and absent, in the modes l, r, c and n: one
+// iteration justifies a fresh copy of each.
+struct ShortCase {
+  char text[16];
+  int len;
+  int mode;
+};
+
+constexpr std::array<int, 4> kShortModes = {'l', 'r', 'c', 'n'};
+
+std::vector<ShortCase> short_cases() {
+  std::vector<ShortCase> cases;
+  for (int len = 1; len <= 16; ++len) {
+    for (int shape = 0; shape < 5; ++shape) {
+      for (int mode : kShortModes) {
+        ShortCase c{};
+        std::memset(c.text, ' ', sizeof c.text);
+        const int t = shape == 3 ? len : shape == 4 ? 0 : (len + 2) / 3;
+        const int s = shape == 1 ? len - t : shape == 2 ? (len - t) / 2 : 0;
+        for (int i = 0; i < t; ++i) c.text[s + i] = static_cast<char>('a' + i);
+        c.len = len;
+        c.mode = mode;
+        cases.push_back(c);
+      }
+    }
+  }
+  return cases;
+}
+
+template <class Justify>
+void run_short_mix(benchmark::State& state, Justify justify) {
+  const std::vector<ShortCase> cases = short_cases();
+  char text[16];
+  for (auto _ : state) {
+    for (const ShortCase& c : cases) {
+      std::memcpy(text, c.text, sizeof text);
+      justify(text, c.len, c.mode);
+      benchmark::DoNotOptimize(text);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(cases.size()));
+}
+
+void BM_WzstjlsShortMix(benchmark::State& state) {
+  run_short_mix(state, [](char* text, int len, int mode) {
+    int trimmed = 0;
+    int start = 0;
+    wzstjls(text, len, mode, &trimmed, &start);
+    benchmark::DoNotOptimize(trimmed);
+    benchmark::DoNotOptimize(start);
+  });
+}
+
+void BM_PlainShortMix(benchmark::State& state) { run_short_mix(state, plain_justify); }
+
 constexpr int kNameLen = 43;
 constexpr char kName[] = "abc12.3 with a lower-case tail of 43 bytes.";
 static_assert(sizeof kName == kNameLen + 1);
@@ -190,6 +292,10 @@ BENCHMARK(BM_Vzmp)->Apply(sizes);
 BENCHMARK(BM_Memmove)->Apply(sizes);
 BENCHMARK(BM_WzstjlsCentre);
 BENCHMARK(BM_PlainCentre);
+BENCHMARK(BM_WzstjlsRight10);
+BENCHMARK(BM_PlainRight10);
+BENCHMARK(BM_WzstjlsShortMix);
+BENCHMARK(BM_PlainShortMix);
 BENCHMARK(BM_WztxxltTable);
 BENCHMARK(BM_PlainTranslate);
 
@@ -211,6 +317,10 @@ std::vector<bench::Ratio> ratios() {
   }
   out.push_back({"wzstjls / plain loops, centring 64 bytes", "BM_WzstjlsCentre", "BM_PlainCentre",
                  std::nullopt, std::nullopt});
+  out.push_back({"wzstjls / plain loops, \"abc\" right in 10 bytes", "BM_WzstjlsRight10",
+                 "BM_PlainRight10", std::nullopt, std::nullopt});
+  out.push_back({"wzstjls / plain loops, short mix (1 to 16 bytes)", "BM_WzstjlsShortMix",
+                 "BM_PlainShortMix", std::nullopt, std::nullopt});
   out.push_back({"wztxxlt / plain loop, 43 bytes", "BM_WztxxltTable", "BM_PlainTranslate",
                  std::nullopt, std::nullopt});
   return out;

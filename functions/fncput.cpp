@@ -2,6 +2,7 @@
 
 #include "functions/call.h"
 #include "host/exports.h"
+#include "text/justify.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ int64_t unset_width_result(const char* name, int L) {
 void justify(const GCB* gcb, RETSTG* ret, char align) {
   const char mapped = static_cast<char>(gcb->lcmap[static_cast<unsigned char>(align)]);
   if (mapped != 'l' && mapped != 'r' && mapped != 'c') return;
-  wzstjls(ret->buf, low32(ret->len), mapped, nullptr, nullptr);
+  text::justify(ret->buf, low32(ret->len), mapped);
 }
 
 // The routine's course for a numeric or a character value: one copy for each

@@ -7,6 +7,7 @@
 
 #include "host/exports.h"
 #include "tests/module/guarded.h"
+#include "text/justify.h"
 
 namespace {
 
@@ -86,6 +87,65 @@ TEST(Wzstjls, EmptyAndNegativeLengthsStoreZeros) {
     EXPECT_EQ(start, 0);
     EXPECT_EQ(trimmed, 0);
     EXPECT_EQ(std::string(text), "abc");
+  }
+}
+
+struct Justified {
+  std::string text;
+  int start;
+  int trimmed;
+};
+
+// Plain reference: find the content byte by byte, rebuild the text around it.
+Justified ref_justify(const std::string& text, char mode) {
+  const int len = static_cast<int>(text.size());
+  int s = 0;
+  while (s < len && text[s] == ' ') ++s;
+  if (s == len) return {text, 0, 0};
+  int e = len;
+  while (text[e - 1] == ' ') --e;
+  const int t = e - s;
+  int at = s;
+  if ((mode & ~0x20) == 'L') at = 0;
+  if ((mode & ~0x20) == 'R') at = len - t;
+  if ((mode & ~0x20) == 'C') at = (len - t) / 2;
+  std::string out(len, ' ');
+  out.replace(at, t, text, s, t);
+  return {out, at, t};
+}
+
+// Every length 0..20 (around the 4-, 8- and 16-byte pieces that short texts
+// are handled by), every content start and length, content with blanks,
+// NULs and bytes above 0x7f inside it, every mode, through wzstjls and
+// through the function routines' copy without results; the text against a
+// guard page on either side, so a read or write outside it crashes.
+TEST(Wzstjls, EveryShortShapeMatchesReference) {
+  const std::string fill = std::string("a\0\xa0 Z", 5);
+  for (int len = 0; len <= 20; ++len) {
+    for (int s = 0; s <= len; ++s) {
+      for (int t = 0; s + t <= len; ++t) {
+        if (t == 0 && s > 0) continue;  // one all-blank text per length
+        std::string text(len, ' ');
+        for (int i = 0; i < t; ++i) text[s + i] = fill[i % fill.size()];
+        if (t > 0) text[s] = 'f';
+        if (t > 0) text[s + t - 1] = 'l';
+        for (char mode : {'L', 'R', 'C', 'l', 'r', 'c', 'n', 'x'}) {
+          const Justified want = ref_justify(text, mode);
+          for (int offset : {0, Guarded::kFlushEnd}) {
+            Guarded g(text, offset);
+            int start = -9;
+            int trimmed = -9;
+            wzstjls(g.data(), len, mode, &trimmed, &start);
+            ASSERT_EQ(g.str(), want.text) << len << ' ' << s << ' ' << t << ' ' << mode;
+            ASSERT_EQ(start, want.start) << len << ' ' << s << ' ' << t << ' ' << mode;
+            ASSERT_EQ(trimmed, want.trimmed) << len << ' ' << s << ' ' << t << ' ' << mode;
+            Guarded quiet(text, offset);
+            text::justify(quiet.data(), len, mode);
+            ASSERT_EQ(quiet.str(), want.text) << len << ' ' << s << ' ' << t << ' ' << mode;
+          }
+        }
+      }
+    }
   }
 }
 
