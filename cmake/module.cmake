@@ -47,12 +47,14 @@ if(QVO_SANITIZER STREQUAL "" AND NOT CMAKE_CXX_FLAGS MATCHES "coverage|profile-a
     include(CheckIPOSupported)
     check_ipo_supported(RESULT QVO_IPO LANGUAGES C CXX)
     set_property(TARGET qvowupif PROPERTY INTERPROCEDURAL_OPTIMIZATION ${QVO_IPO})
-    # In the function routines GCC's global common-subexpression passes keep
+    # In the function routines GCC's global common-subexpression pass keeps
     # constants and buffer addresses in registers across the five service
-    # calls, and so save and restore them around each call; recomputing them
+    # calls, and so saves and restores them around each call; recomputing them
     # is cheaper. Only these files: their one loop is over a few name bytes.
+    # (-fno-tree-pre would save a little more, but clang, and so clang-tidy on
+    # the compilation database, rejects it.)
     set_property(SOURCE functions/fncput.cpp functions/fncinpc.cpp functions/fncinpn.cpp
-      TARGET_DIRECTORY qvowupif APPEND PROPERTY COMPILE_OPTIONS -fno-gcse -fno-tree-pre)
+      TARGET_DIRECTORY qvowupif APPEND PROPERTY COMPILE_OPTIONS -fno-gcse)
   endif()
 endif()
 set_target_properties(qvowupif PROPERTIES
