@@ -105,44 +105,6 @@ constexpr char kJustifyText[] = "  ab cd ef gh ij kl mn                         
 constexpr int kJustifyLen = 64;
 static_assert(sizeof kJustifyText == kJustifyLen + 1);
 
-__attribute__((noinline)) void plain_centre(char* text, int len) {
-  int s = 0;
-  while (s < len && text[s] == ' ') ++s;
-  if (s == len) return;
-  int e = len;
-  while (text[e - 1] == ' ') --e;
-  const int t = e - s;
-  const int at = (len - t) / 2;
-  if (at == s) return;
-  std::memmove(text + at, text + s, static_cast<size_t>(t));
-  if (at < s) {
-    std::memset(text + at + t, ' ', static_cast<size_t>(s - at));
-  } else {
-    std::memset(text + s, ' ', static_cast<size_t>(at - s));
-  }
-}
-
-void BM_WzstjlsCentre(benchmark::State& state) {
-  char text[kJustifyLen];
-  int trimmed = 0;
-  int start = 0;
-  for (auto _ : state) {
-    std::memcpy(text, kJustifyText, kJustifyLen);
-    wzstjls(text, kJustifyLen, 'c', &trimmed, &start);
-    benchmark::DoNotOptimize(text);
-    benchmark::DoNotOptimize(start);
-  }
-}
-
-void BM_PlainCentre(benchmark::State& state) {
-  char text[kJustifyLen];
-  for (auto _ : state) {
-    std::memcpy(text, kJustifyText, kJustifyLen);
-    plain_centre(text, kJustifyLen);
-    benchmark::DoNotOptimize(text);
-  }
-}
-
 // Plain loops for any mode: the content found byte by byte, then memmove and
 // memset.
 __attribute__((noinline)) void plain_justify(char* text, int len, int mode) {
@@ -165,26 +127,43 @@ __attribute__((noinline)) void plain_justify(char* text, int len, int mode) {
   }
 }
 
+// Justifies a fresh copy of the model text in each iteration.
+template <class Justify>
+void run_on_copy(benchmark::State& state, const char* model, int len, Justify justify) {
+  char text[kJustifyLen];
+  for (auto _ : state) {
+    std::memcpy(text, model, static_cast<size_t>(len));
+    justify(text, len);
+    benchmark::DoNotOptimize(text);
+  }
+}
+
+void BM_WzstjlsCentre(benchmark::State& state) {
+  int trimmed = 0;
+  int start = 0;
+  run_on_copy(state, kJustifyText, kJustifyLen, [&](char* text, int len) {
+    wzstjls(text, len, 'c', &trimmed, &start);
+    benchmark::DoNotOptimize(start);
+  });
+}
+
+void BM_PlainCentre(benchmark::State& state) {
+  run_on_copy(state, kJustifyText, kJustifyLen,
+              [](char* text, int len) { plain_justify(text, len, 'c'); });
+}
+
 // The function routines' case: "abc" right-justified in a 10-byte result.
 constexpr char kRightText[] = "abc       ";
 constexpr int kRightLen = 10;
 
 void BM_WzstjlsRight10(benchmark::State& state) {
-  char text[kRightLen];
-  for (auto _ : state) {
-    std::memcpy(text, kRightText, kRightLen);
-    wzstjls(text, kRightLen, 'r', nullptr, nullptr);
-    benchmark::DoNotOptimize(text);
-  }
+  run_on_copy(state, kRightText, kRightLen,
+              [](char* text, int len) { wzstjls(text, len, 'r', nullptr, nullptr); });
 }
 
 void BM_PlainRight10(benchmark::State& state) {
-  char text[kRightLen];
-  for (auto _ : state) {
-    std::memcpy(text, kRightText, kRightLen);
-    plain_justify(text, kRightLen, 'r');
-    benchmark::DoNotOptimize(text);
-  }
+  run_on_copy(state, kRightText, kRightLen,
+              [](char* text, int len) { plain_justify(text, len, 'r'); });
 }
 
 // Short texts of 1 to 16 bytes, each with its content at the start, at the
