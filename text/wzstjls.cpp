@@ -121,33 +121,39 @@ template <bool kReport>
   store_results(trimmed, start, t, at);
 }
 
-// Texts longer than the short moves reach: moved and blanked by the C
-// library. Out of line, so that the short path needs no saved registers.
-[[gnu::noinline]] void justify_long(char* text, int len, int mode, int* trimmed, int* start) {
+// Locates the content, then moves it and blanks what it left: texts of up to
+// 64 bytes by the in-line short moves (copy_short loads every piece before it
+// stores one, so the overlap is safe), longer ones by the C library.
+template <bool kLong>
+[[gnu::always_inline]] inline void justify_located(char* text, int len, int mode, int* trimmed,
+                                                   int* start) {
   const text::Content c = text::locate_content(text, len);
   const int at = c.len == 0 ? 0 : target_start(mode, len, c.start, c.len);
   if (c.len != 0 && at != c.start) {
     auto* b = reinterpret_cast<unsigned char*>(text);
     unsigned char* left = left_behind(b, c.start, at, c.len);
-    memmove(b + at, b + c.start, static_cast<size_t>(c.len));
-    memset(left, ' ', static_cast<size_t>(distance(c.start, at)));
+    const auto moved = static_cast<size_t>(c.len);
+    const auto spare = static_cast<size_t>(distance(c.start, at));
+    if (kLong) {
+      memmove(b + at, b + c.start, moved);
+      memset(left, ' ', spare);
+    } else {
+      text::copy_short(b + at, b + c.start, moved);
+      text::fill_short(left, spare);
+    }
   }
   store_results(trimmed, start, c.len, at);
 }
 
-// Texts of up to 64 bytes, moved and blanked in line; copy_short loads every
-// piece before it stores one, so the overlap is safe.
+// Texts longer than the short moves reach. Out of line, so that the short
+// path needs no saved registers.
+[[gnu::noinline]] void justify_long(char* text, int len, int mode, int* trimmed, int* start) {
+  justify_located<true>(text, len, mode, trimmed, start);
+}
+
 [[gnu::always_inline]] inline void justify_short(char* text, int len, int mode, int* trimmed,
                                                  int* start) {
-  const text::Content c = text::locate_content(text, len);
-  const int at = c.len == 0 ? 0 : target_start(mode, len, c.start, c.len);
-  if (c.len != 0 && at != c.start) {
-    auto* b = reinterpret_cast<unsigned char*>(text);
-    unsigned char* left = left_behind(b, c.start, at, c.len);
-    text::copy_short(b + at, b + c.start, static_cast<size_t>(c.len));
-    text::fill_short(left, static_cast<size_t>(distance(c.start, at)));
-  }
-  store_results(trimmed, start, c.len, at);
+  justify_located<false>(text, len, mode, trimmed, start);
 }
 
 // Texts of up to 3 bytes, too short for the overlapping pieces.

@@ -1,17 +1,12 @@
 #include <cstdint>
-#include <cstring>
 
 #include "host/exports.h"
+#include "text/short_moves.h"
 
 namespace {
 
-constexpr uint64_t kBlankWord = 0x2020202020202020ull;
-
-uint64_t load_word(const unsigned char* p) {
-  uint64_t w;
-  memcpy(&w, p, sizeof w);
-  return w;
-}
+using text::kBlankWord;
+using text::load_word;
 
 // Short texts: a plain backward byte scan. When the first byte is not blank
 // the scan is certain to stop inside the text and needs no bound test.

@@ -5,6 +5,7 @@
 #include "host/exports.h"
 #include "host/services.h"
 #include "host/status.h"
+#include "text/short_moves.h"
 #include "text/translation.h"
 
 namespace {
@@ -13,7 +14,6 @@ void copy_unless_same(const char* src, char* dst, int len) {
   if (src != dst) memcpy(dst, src, static_cast<size_t>(len));
 }
 
-constexpr uint64_t kBlankWord = 0x2020202020202020ULL;
 constexpr uint64_t kEveryByte = 0x0101010101010101ULL;
 constexpr unsigned char kBlank = ' ';
 
@@ -27,10 +27,8 @@ void translate(const uint8_t* table, const unsigned char* s, unsigned char* d, i
   if (n >= 8) {
     const uint64_t blanks_to = table[kBlank] * kEveryByte;
     for (; i + 8 <= n; i += 8) {
-      uint64_t word;
-      memcpy(&word, s + i, sizeof word);
-      if (word == kBlankWord) {
-        memcpy(d + i, &blanks_to, sizeof blanks_to);
+      if (text::load_word(s + i) == text::kBlankWord) {
+        text::store(d + i, blanks_to);
         continue;
       }
       for (int k = i; k < i + 8; ++k) d[k] = table[s[k]];
