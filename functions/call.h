@@ -41,12 +41,11 @@ struct Course {
   Spec spec;
 };
 
-// The opening steps. Without a task nothing is read or written; a refused
+// The opening steps, once the routine has seen that a task is there. A refused
 // argument is marked and ends the call before any scratch is taken. Returns
 // 0 to go on, or the status to return.
 [[gnu::always_inline]] inline int open_call(FNCCALL* call, int kind, int numeric, Course* c) {
   const GCB* gcb = host_gcb();
-  if (gcb->notask != 0) return RC_FNC_NOTASK;
   c->pool = gcb->task->scratch;
   c->mark = scratch_mark(c->pool);
   Spec& s = c->spec;

@@ -45,6 +45,7 @@ int64_t size_result(const char* name, int L, int h, int maxlen, Input* in) {
 
 // Reads a text through a character informat into the result area.
 int fncinpc(FNCCALL* call, RETSTG* ret) {
+  if (host_gcb()->notask != 0) return RC_FNC_NOTASK;  // before any argument is read
   Course c;
   if (const int rc = open_call(call, 'I', 0, &c); rc != 0) return rc;
   const FNCSTR& src = text_arg(call, 0);

@@ -6,6 +6,7 @@
 // Reads a text through a numeric informat into the double at result. A
 // source shorter than the width reaches the service as a blank-filled copy.
 int fncinpn(FNCCALL* call, double* result) {
+  if (host_gcb()->notask != 0) return RC_FNC_NOTASK;  // before any argument is read
   Course c;
   if (const int rc = open_call(call, 'I', 1, &c); rc != 0) return rc;
   const FNCSTR& src = text_arg(call, 0);

@@ -42,6 +42,7 @@ int64_t unset_width_result(const char* name, int L) {
 }
 
 void justify(const GCB* gcb, RETSTG* ret, char align) {
+  if (align == 'n') return;  // no suffix, the common case: no table lookup
   const char mapped = static_cast<char>(gcb->lcmap[static_cast<unsigned char>(align)]);
   if (mapped != 'l' && mapped != 'r' && mapped != 'c') return;
   text::justify(ret->buf, low32(ret->len), mapped);
