@@ -154,9 +154,12 @@ inline bool width_ok(int width, const XFINFO& info) {
 
 // Decodes the format or informat named by argument 1, settles width and
 // decimals from arguments 2 and 3, the name and the format's attributes, and
-// checks them. Returns 0, or the number of the argument that is wrong.
+// checks them. Returns 0, or the number of the argument that is wrong. A
+// caller that has already seen a task passes task_seen and the test is not
+// made again.
 [[gnu::always_inline]] inline int parse(FNCCALL* call, char* name, int kind, int numeric,
-                                        int* width, int* decimals, void** handle, char* align) {
+                                        int* width, int* decimals, void** handle, char* align,
+                                        bool task_seen = false) {
   *align = 'n';
   const int nargs = call->nargs;
   const auto* text = nargs >= 2 ? static_cast<const FNCSTR*>(call->args[1].value) : nullptr;
@@ -180,7 +183,7 @@ inline bool width_ok(int width, const XFINFO& info) {
   len = take_base(name, base);
 
   const GCB* gcb = host_gcb();
-  if (gcb->notask != 0) return 1;  // no task, no format context to resolve in
+  if (!task_seen && gcb->notask != 0) return 1;  // no task, no format context to resolve in
   XFINFO info;
   if (xfrname(gcb->task->xfctx, name, len, kind, &info, handle) != 0) return 1;
 
