@@ -368,5 +368,16 @@ TEST_F(ParserTest, RefusalAfterResolvingReleasesNothing) {
   EXPECT_EQ(count("xfrdel"), 0U);
 }
 
+// Called without a task, the exported parser has no format context to resolve
+// the name in: it refuses the name and never asks xfrname.
+TEST_F(ParserTest, WithoutATaskTheNameIsRefusedUnresolved) {
+  host.set_notask(true);
+  Call call;
+  call.text_value("v").name("$HEX8.");
+  EXPECT_EQ(parse(call, 'F', false).rc, 1);
+  EXPECT_EQ(count("xfrname"), 0U);
+  host.set_notask(false);
+}
+
 }  // namespace
 }  // namespace modtest
