@@ -50,7 +50,8 @@ struct Course {
   c->mark = scratch_mark(c->pool);
   Spec& s = c->spec;
   const int bad =
-      parser::parse(call, s.name, kind, numeric, &s.width, &s.decimals, &s.handle, &s.align, true);
+      parser::parse(call, s.name, kind, numeric, &s.width, &s.decimals, &s.handle, &s.align,
+                    /*task_seen=*/true);
   return bad == 0 ? 0 : refuse_argument(call, bad);
 }
 

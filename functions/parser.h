@@ -159,7 +159,7 @@ inline bool width_ok(int width, const XFINFO& info) {
 // made again.
 [[gnu::always_inline]] inline int parse(FNCCALL* call, char* name, int kind, int numeric,
                                         int* width, int* decimals, void** handle, char* align,
-                                        bool task_seen = false) {
+                                        bool task_seen) {
   *align = 'n';
   const int nargs = call->nargs;
   const auto* text = nargs >= 2 ? static_cast<const FNCSTR*>(call->args[1].value) : nullptr;
