@@ -5,11 +5,12 @@
 # during the link, so the link gets the same maps. The build stamp follows
 # SOURCE_DATE_EPOCH and TZ (build_stamp.cmake).
 
-# The build folder first, the source folder last: the last map given wins
-# where both apply (a build folder inside the source tree).
+# The source folder first, the build folder last: the last map given wins
+# where both apply, so a build folder inside the source tree is "./build"
+# whatever its name, as one outside it is.
 set(QVO_PREFIX_MAPS
-  -ffile-prefix-map=${PROJECT_BINARY_DIR}=./build
-  -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
+  -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
+  -ffile-prefix-map=${PROJECT_BINARY_DIR}=./build)
 add_compile_options(${QVO_PREFIX_MAPS})
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_link_options(${QVO_PREFIX_MAPS})

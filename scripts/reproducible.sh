@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds qvowupif.so twice from two copies of this source tree, in two
 # different folders, with the same SOURCE_DATE_EPOCH and TZ, and compares the
-# two files' SHA-256 digests. Exit status 0 when they are the same.
+# two files' SHA-256 digests. The first build is in the preset's own build
+# folder inside the tree, the second in a folder of another name outside it.
+# Exit status 0 when they are the same.
 # Usage: scripts/reproducible.sh [PRESET...]   (default: default package)
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,12 +28,13 @@ copy_source "$work/second/place/qvowupif"
 status=0
 for preset in "${presets[@]}"; do
   digests=()
-  for src in "$work/one/src" "$work/second/place/qvowupif"; do
+  for build in "$work/one/src/build/$preset" "$work/second/out-of-tree-$preset"; do
+    src=$work/one/src
+    [[ $build == "$src"/* ]] || src=$work/second/place/qvowupif
     (cd "$src" &&
-      cmake --preset "$preset" -DQVO_BUILD_TESTS=OFF >/dev/null &&
-      cmake --build --preset "$preset" --target qvowupif -j4 >/dev/null)
-    file=$(find "$src/build" -name qvowupif.so -path "*/build/$preset/*")
-    digests+=("$(sha256sum "$file" | cut -d' ' -f1)")
+      cmake --preset "$preset" -B "$build" -DQVO_BUILD_TESTS=OFF >/dev/null &&
+      cmake --build "$build" --target qvowupif -j4 >/dev/null)
+    digests+=("$(sha256sum "$build/qvowupif.so" | cut -d' ' -f1)")
   done
   if [[ ${digests[0]} == "${digests[1]}" ]]; then
     echo "$preset: qvowupif.so reproduced: sha256 ${digests[0]}"
