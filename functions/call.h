@@ -25,6 +25,11 @@ struct Spec {
 
 inline int32_t low32(int64_t v) { return static_cast<int32_t>(v); }
 
+// What the host accepts: the low 32 bits of RETSTG.maxlen, and nothing when
+// the whole field is negative. The result buffer never grows past a negative
+// maxlen, so a positive low half there would let the service write past it.
+inline int accepted_len(const RETSTG* ret) { return ret->maxlen < 0 ? 0 : low32(ret->maxlen); }
+
 inline const FNCSTR& text_arg(const FNCCALL* call, int k) {
   return *static_cast<const FNCSTR*>(call->args[k].value);
 }
@@ -71,10 +76,10 @@ inline XFREQ make_request(const Spec& spec, const void* in, int32_t inlen, void*
                .pad60 = {}};
 }
 
-// Hands back the part of a staged result that the host accepts: as many bytes
-// as the low 32 bits of RETSTG.maxlen say, none when they are negative. The
-// result length is exactly what was copied, so it never claims more than the
-// buffer holds, whatever the high bits of RETSTG.maxlen are.
+// Hands back the part of a staged result that the host accepts (maxlen from
+// accepted_len), none when that is negative. The result length is exactly
+// what was copied, so it never claims more than the buffer holds, whatever
+// the high bits of RETSTG.maxlen are.
 inline void hand_back(RETSTG* ret, const void* staged, int maxlen) {
   const int n = maxlen > 0 ? maxlen : 0;
   auto* d = reinterpret_cast<unsigned char*>(ret->buf);

@@ -53,7 +53,7 @@ int fncinpc(FNCCALL* call, RETSTG* ret) {
 
   if (c.spec.width < 0) c.spec.width = L;
   const int h = qvo_min(L, c.spec.width);
-  const int maxlen = low32(ret->maxlen);
+  const int maxlen = accepted_len(ret);
   Input in{src.data, h};
   const int64_t R = size_result(c.spec.name, L, h, maxlen, &in);
 

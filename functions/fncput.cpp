@@ -67,7 +67,7 @@ template <bool numeric>
   const int64_t grown = rzfncSetRetstg(ret, N);
   if (low32(grown) != 0) return low32(grown);
 
-  const int maxlen = low32(ret->maxlen);
+  const int maxlen = accepted_len(ret);
   const bool staged = N > maxlen;
   void* out = staged ? scratch_get(c.pool, N) : ret->buf;
   if (staged && out == nullptr) {

@@ -187,24 +187,29 @@ struct WideMaxlenCase {
 };
 
 // Only the low 32 bits of maxlen say what the host accepts. A result length
-// built from the whole field would claim more than the buffer holds.
+// built from the whole field would claim more than the buffer holds. A
+// negative field accepts nothing, whatever its low half says: the buffer is
+// never grown past it.
 TEST_F(FncputTest, MaxlenWithHighBitsSetHandsBackOnlyWhatFitsTable) {
   const int64_t k4G = int64_t{1} << 32;
   const std::vector<WideMaxlenCase> cases = {
       {"format, 2^32", true, k4G, 0},
       {"format, 2^32 + 2", true, k4G + 2, 2},
       {"format, 0xFFFFFFFF", true, 0xFFFFFFFF, 0},
+      {"format, -2^32 + 256", true, 256 - k4G, 0},
       {"informat, 2^32", false, k4G, 0},
       {"informat, 2^32 + 2", false, k4G + 2, 2},
       {"informat, 0xFFFFFFFF", false, 0xFFFFFFFF, 0},
+      {"informat, -2^32 + 256", false, 256 - k4G, 0},
   };
   for (const WideMaxlenCase& c : cases) {
     SCOPED_TRACE(c.label);
     log.clear();
-    ResultArea area(Pooled{.maxlen = c.maxlen, .cap = 16});
+    ResultArea area(Pooled{.maxlen = 0, .cap = 16});
+    area.record()->maxlen = c.maxlen;  // a host may set any bits; the area refuses a negative one
     Call call;
     const int rc = c.format ? put(call.text_value(pattern(64)).name("$hex"), area)
-                            : inpc(call.text_value("0102030405060708").name("$hex"), area);
+                            : inpc(call.text_value(std::string(64, '7')).name("$hex"), area);
 
     ASSERT_EQ(rc, 0);
     EXPECT_EQ(area.record()->len, c.want_len);
