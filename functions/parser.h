@@ -52,8 +52,10 @@ inline constexpr ByteTable kUnchanged = unchanged_bytes();
 // Moves the name into the blank 43-byte buffer up to its first "-", at most 43
 // bytes, through the table; returns how many bytes it moved. The index runs
 // from -most up to 0 from the ends of both texts, so that the step that moves
-// it also tells the loop's end.
+// it also tells the loop's end. A length that reads as negative (2^31 bytes or
+// more) moves nothing: the name is taken as empty.
 inline int move_name(const char* text, int len, char* name, const uint8_t* table) {
+  if (len <= 0) return 0;
   const long most = len < kNameLen ? len : kNameLen;
   const auto* from = reinterpret_cast<const unsigned char*>(text) + most;
   auto* to = reinterpret_cast<unsigned char*>(name) + most;

@@ -108,6 +108,7 @@ struct NameCase {
   int rc;
   std::optional<int> width = std::nullopt;     // settled width, when checked
   std::optional<int> decimals = std::nullopt;  // settled decimals, when checked
+  std::optional<int64_t> len = std::nullopt;   // FNCSTR.len other than the text's
 };
 
 TEST_F(ParserTest, NamesAndDollarReachTheHostAsTable) {
@@ -139,6 +140,11 @@ TEST_F(ParserTest, NamesAndDollarReachTheHostAsTable) {
       {"longer name cut to 43 bytes", NameArg::kText, "$" + a42 + "XYZ", false, "$" + a42,
        "$" + std::string(31, 'A'), 1},
       {"unknown name", NameArg::kText, "nosuch", false, "$NOSUCH", "$NOSUCH", 1},
+      // Lengths whose low 32 bits read as negative: the name is taken as empty.
+      {"length 2^31, character", NameArg::kText, "hex", false, "$F", "$F", 0, std::nullopt,
+       std::nullopt, int64_t{1} << 31},
+      {"length 2^32 - 1, numeric", NameArg::kText, "hex", true, "F", "F", 0, std::nullopt,
+       std::nullopt, (int64_t{1} << 32) - 1},
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -151,6 +157,7 @@ TEST_F(ParserTest, NamesAndDollarReachTheHostAsTable) {
     }
     if (c.arg == NameArg::kText) call.name(c.text);
     if (c.arg == NameArg::kNullData) call.name_null();
+    if (c.len) static_cast<FNCSTR*>(call.get()->args[1].value)->len = *c.len;
 
     const Parsed p = parse(call, 'F', c.numeric);
 
