@@ -58,6 +58,11 @@ template <bool numeric>
 
   const FNCSTR* text = numeric ? nullptr : &text_arg(call, 0);
   const int L = numeric ? 8 : low32(text->len);
+  // A value of 2^31 bytes or more has no result length: it is refused as a
+  // wrong argument, before anything is taken, rather than sized negative.
+  if (L < 0) [[unlikely]] {
+    return refuse_argument(call, 0);
+  }
   int64_t N = numeric ? spec.width : size_text_result(spec.name, L, &spec.width);
   if (spec.width == -1) {
     N = numeric ? 0 : unset_width_result(spec.name, L);

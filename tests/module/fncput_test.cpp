@@ -266,6 +266,7 @@ struct RefuseCase {
   Arg width;
   Arg decimals;
   int k;
+  std::optional<int64_t> value_len = std::nullopt;  // FNCSTR.len other than the text's
 };
 
 TEST_F(FncputTest, RefusedArgumentReturnsAtOnceTable) {
@@ -276,6 +277,8 @@ TEST_F(FncputTest, RefusedArgumentReturnsAtOnceTable) {
       {"width below minw", false, "$upcase", val(0), kAbsent, 2},
       {"width from the name, two arguments", false, "$upcase500", kAbsent, kAbsent, 1},
       {"decimals above the width", false, "$upcase", val(5), val(6), 3},
+      {"value of 2^31 bytes", false, "$upcase", kAbsent, kAbsent, 0, int64_t{1} << 31},
+      {"value of 2^32 - 1 bytes", false, "$upcase", kAbsent, kAbsent, 0, (int64_t{1} << 32) - 1},
   };
   for (const RefuseCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -290,6 +293,7 @@ TEST_F(FncputTest, RefusedArgumentReturnsAtOnceTable) {
     }
     call.name(c.name);
     pass_args(call, c.width, c.decimals, 0);
+    if (c.value_len) static_cast<FNCSTR*>(call.get()->args[0].value)->len = *c.value_len;
 
     EXPECT_EQ(put(call, area), RC_FNC_ARGINVALID);
 
