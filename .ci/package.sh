@@ -2,13 +2,14 @@
 # Builds the packages (the package preset: prefix /usr, Debian layout), lists
 # their contents and control fields, and checks what a host machine relies on:
 # the module packages hold the module alone, in the multiarch module folder of
-# the .deb, the module's .deb depends on the C library alone, and the unpacked
-# packages run.
+# the .deb, the module's .deb depends on the C library alone, every packaged
+# folder is drwxr-xr-x whatever the umask, and the unpacked packages run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=build/package/packages
 rm -rf "$out"
-cmake --workflow --preset package
+# Under a strict umask: what the packages hold must not depend on it.
+(umask 077 && cmake --workflow --preset package)
 fail=0
 problem() { echo "FAIL: $*"; fail=1; }
 files() { grep -v '/$' | sed 's|^\./||' | sort; }
@@ -31,6 +32,13 @@ tgz="$out/qvowupif-module-${version}-Linux-x86_64.tar.gz"
   problem "$deb holds more or other than the module"
 [[ $(tar -tzf "$tgz" | files) == "lib/$multiarch/qvo/qvowupif.so" ]] ||
   problem "$tgz holds more or other than the module"
+# Every folder in every package is readable and searchable by all.
+for d in "$out"/*.deb; do
+  dpkg-deb --contents "$d" | awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" {print FILENAME ": " $1 " " $6}' FILENAME="$d"
+done | grep . && problem "a packaged folder is not drwxr-xr-x"
+for t in "$out"/*.tar.gz; do
+  tar -tvzf "$t" | awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" {print FILENAME ": " $1 " " $6}' FILENAME="$t"
+done | grep . && problem "an archived folder is not drwxr-xr-x"
 depends=$(dpkg-deb --field "$deb" Depends)
 [[ $depends =~ ^libc6(\ \(.*\))?$ ]] || problem "$deb depends on: $depends"
 # The two .deb packages unpacked together: their qvohost finds their module.
