@@ -34,7 +34,10 @@ void Module::Closer::operator()(void* handle) const { dlclose(handle); }
 
 Module::Module(const std::string& path, Host& host) : path_(path) {
   elf_entry_ = checked_elf_entry(path);
-  handle_.reset(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL));
+  // dlopen searches the library path for a name without '/', but the checks
+  // above read the file in the current folder: open that one.
+  const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+  handle_.reset(dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL));
   if (!handle_) {
     const char* why = dlerror();
     throw LoadError(Kind::kOpenFailed,

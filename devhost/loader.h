@@ -39,6 +39,8 @@ inline constexpr char kRegistrationName[] = "qvowupif";
 class Module {
  public:
   // Loads the module at `path` into `host`; the host must outlive the module.
+  // A path without '/' names a file in the current folder, never one found
+  // on the library path, so the file checked is the file loaded.
   Module(const std::string& path, Host& host);
   ~Module();
   Module(const Module&) = delete;

@@ -122,7 +122,8 @@ A VALUE of - reads standard input: one value a line, one result a line. A line
 that fails is reported on standard error with its number and gives an empty line.
 
 Options:
-  --module PATH       the module to load; without it: $QVO_MODULE when set, else
+  --module PATH       the module to load (a PATH without / is in the current
+                      folder); without it: $QVO_MODULE when set, else
                       qvowupif.so beside this command when there, else
                       qvowupif.so in the installed module folder, which is
                       )" QVO_MODULE_FROM_BIN R"( from this command's folder
