@@ -118,6 +118,30 @@ TEST(QvohostTest, StreamStopsAtARefusedArgument) {
   EXPECT_EQ(r.err, "qvohost: invalid width argument: 99\n");
 }
 
+// Results that cannot be written and standard input that cannot be read fail
+// the run; neither may pass for success.
+TEST(QvohostTest, UnwritableOutputAndUnreadableInputFail) {
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    testsupport::Redirect redirect;
+    std::string err;
+  } cases[] = {
+      {{"fmtc", "AB", "$HEX8."}, "", {"", "/dev/full"}, "qvohost: cannot write the results\n"},
+      {{"readn", "1", "F8."}, "", {"", "/dev/full"}, "qvohost: cannot write the results\n"},
+      {{"--help"}, "", {"", "/dev/full"}, "qvohost: cannot write the results\n"},
+      {{"info", QVO_MODULE_PATH}, "", {"", "/dev/full"}, "qvohost: cannot write the results\n"},
+      {{"fmtc", "-", "$HEX"}, "AB\n", {"", "/dev/full"}, "qvohost: cannot write the results\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const Process r = testsupport::run_command(
+        QVOHOST_PATH, c.args, c.input, testsupport::environment_with_module(""), c.redirect);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
 TEST(QvohostTest, FindsTheModule) {
   // Beside the executable by default, QVO_MODULE over that, --module over both.
   EXPECT_EQ(qvohost({"fmtc", "a", "$HEX2."}).out, "61\n");
