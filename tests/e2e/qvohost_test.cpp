@@ -132,6 +132,10 @@ TEST(QvohostTest, UnwritableOutputAndUnreadableInputFail) {
       {{"--help"}, "", {"", "/dev/full"}, "qvohost: cannot write the results\n"},
       {{"info", QVO_MODULE_PATH}, "", {"", "/dev/full"}, "qvohost: cannot write the results\n"},
       {{"fmtc", "-", "$HEX"}, "AB\n", {"", "/dev/full"}, "qvohost: cannot write the results\n"},
+      {{"fmtn", "-", "F8.2"},
+       "",
+       {"/", ""},
+       "qvohost: cannot read standard input: Is a directory\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0]);
