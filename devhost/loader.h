@@ -35,6 +35,8 @@ class LoadError : public std::runtime_error {
 };
 
 inline constexpr char kRegistrationName[] = "qvowupif";
+// Entry lists longer than this are taken as unterminated.
+inline constexpr int kMaxEntries = 1024;
 
 class Module {
  public:
@@ -54,6 +56,9 @@ class Module {
   [[nodiscard]] uint64_t elf_entry() const { return elf_entry_; }
   // An exported symbol of the module, or null.
   [[nodiscard]] void* symbol(const char* name) const;
+  // True when the `size` bytes at `address` lie in the module's loaded
+  // segments, so that reading them cannot fault.
+  [[nodiscard]] bool contains(const void* address, size_t size) const;
   // The version record, copied out with rzvercn1.
   [[nodiscard]] VERCON version() const;
 

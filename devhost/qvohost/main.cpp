@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -100,6 +101,10 @@ int run(const std::vector<std::string>& args) {
   } catch (const devhost::LoadError& e) {
     (void)std::fprintf(stderr, "qvohost: cannot load the module: %s\n", e.what());
     return kExitLoad;
+  } catch (const std::exception& e) {
+    // A module that lacks something besides loading, or no memory left.
+    (void)std::fprintf(stderr, "qvohost: %s\n", e.what());
+    return kExitRefused;
   }
 }
 

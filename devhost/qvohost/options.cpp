@@ -135,8 +135,9 @@ Options:
   --help              this text
 
 Exit status: 0 done; 1 an argument or value was refused (streaming: some line
-failed, or standard input could not be read), or the results could not be
-written; 2 the command line is wrong; 3 the module could not be loaded.
+failed, or standard input could not be read), the results could not be
+written, or the run failed otherwise (no memory, or no version routine for
+info); 2 the command line is wrong; 3 the module could not be loaded.
 )";
 }
 

@@ -171,5 +171,33 @@ TEST(QvohostTest, InfoAndHelp) {
   EXPECT_NE(help.out.find("usage: qvohost"), std::string::npos);
 }
 
+// Modules that load but hold faults that info runs into: it names them,
+// neither reading wild memory nor aborting.
+TEST(QvohostTest, InfoOnFaultyModules) {
+  const struct {
+    std::string path;
+    int exit_code;
+    std::string out;  // a part of standard output
+    std::string err;
+  } cases[] = {
+      {BROKEN_UNENDED_LIST_PATH, 0,
+       "  [0] pcn_QVOWUPIF  \"qvowupif\"\n  [1] 0x4141414141414141 is no descriptor in the "
+       "module: the list has no closing null\ndescriptor",
+       ""},
+      {BROKEN_LONG_LIST_PATH, 0,
+       "  [1023] pcn_QVOWUPIF  \"qvowupif\"\n  no closing null within 1024 entries\ndescriptor",
+       ""},
+      {BROKEN_NO_VERSION_PATH, 1, "  [1] null\ndescriptor",
+       std::string("qvohost: ") + BROKEN_NO_VERSION_PATH + " exports no rzvercn1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Process r = qvohost({"info", c.path});
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out.substr(0, 4000);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -188,6 +188,22 @@ TEST(QvohostBadValues, VeryLongValuesAndNames) {
   EXPECT_NE(name.err.find("(100000 bytes)"), std::string::npos) << name.err;
 }
 
+// Memory running out fails the run with a message instead of aborting. The
+// address space is limited with ulimit -v, which sanitizer runtimes cannot
+// live with.
+TEST(QvohostBadValues, RunningOutOfMemoryFailsTheRun) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer runtime needs more address space than the limit leaves";
+#endif
+  // A line of 60 MB in 50 MB of address space: the line buffer cannot grow.
+  const std::string script =
+      "head -c 60000000 /dev/zero | (ulimit -v 50000 && exec \"$0\" fmtc - '$F')";
+  const Exit r = testsupport::run_command("/bin/sh", {"-c", script, QVOHOST_PATH}, "",
+                                          testsupport::environment_with_module(""));
+  expect_failure(r, 1, "qvohost: std::bad_alloc");
+  EXPECT_EQ(r.out, "");
+}
+
 // A megabyte of random bytes (NULs, carriage returns, high bytes, lines of
 // any length) through each function: one result line per input line, and
 // each failed line reported by number.
