@@ -120,6 +120,7 @@ Commands:
                                          descriptor and version record
 A VALUE of - reads standard input: one value a line, one result a line. A line
 that fails is reported on standard error with its number and gives an empty line.
+A value may be at most 2147483647 bytes long.
 
 Options:
   --module PATH       the module to load (a PATH without / is in the current
