@@ -13,9 +13,6 @@ namespace {
 
 using Kind = LoadError::Kind;
 
-// Entry lists longer than this are taken as unterminated.
-constexpr int kMaxEntries = 1024;
-
 std::string hex(uint64_t v) {
   std::ostringstream out;
   out << "0x" << std::hex << v;
@@ -34,7 +31,10 @@ void Module::Closer::operator()(void* handle) const { dlclose(handle); }
 
 Module::Module(const std::string& path, Host& host) : path_(path) {
   elf_entry_ = checked_elf_entry(path);
-  handle_.reset(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL));
+  // dlopen searches the library path for a name without '/', but the checks
+  // above read the file in the current folder: open that one.
+  const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+  handle_.reset(dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL));
   if (!handle_) {
     const char* why = dlerror();
     throw LoadError(Kind::kOpenFailed,
@@ -94,6 +94,22 @@ Module::Module(const std::string& path, Host& host) : path_(path) {
 Module::~Module() = default;
 
 void* Module::symbol(const char* name) const { return dlsym(handle_.get(), name); }
+
+bool Module::contains(const void* address, size_t size) const {
+  link_map* own = nullptr;
+  if (dlinfo(handle_.get(), RTLD_DI_LINKMAP, &own) != 0 || own == nullptr) return false;
+  // dladdr1 finds an object only for an address inside one of its loaded segments.
+  auto in_module = [own](uintptr_t a) {
+    Dl_info info{};
+    link_map* map = nullptr;
+    return dladdr1(reinterpret_cast<const void*>(a), &info, reinterpret_cast<void**>(&map),
+                   RTLD_DL_LINKMAP) != 0 &&
+           map == own;
+  };
+  const auto first = reinterpret_cast<uintptr_t>(address);
+  return size > 0 && first + (size - 1) >= first && in_module(first) &&
+         in_module(first + (size - 1));
+}
 
 VERCON Module::version() const {
   using Version = void (*)(void*);

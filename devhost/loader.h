@@ -35,10 +35,14 @@ class LoadError : public std::runtime_error {
 };
 
 inline constexpr char kRegistrationName[] = "qvowupif";
+// Entry lists longer than this are taken as unterminated.
+inline constexpr int kMaxEntries = 1024;
 
 class Module {
  public:
   // Loads the module at `path` into `host`; the host must outlive the module.
+  // A path without '/' names a file in the current folder, never one found
+  // on the library path, so the file checked is the file loaded.
   Module(const std::string& path, Host& host);
   ~Module();
   Module(const Module&) = delete;
@@ -52,6 +56,9 @@ class Module {
   [[nodiscard]] uint64_t elf_entry() const { return elf_entry_; }
   // An exported symbol of the module, or null.
   [[nodiscard]] void* symbol(const char* name) const;
+  // True when the `size` bytes at `address` lie in the module's loaded
+  // segments, so that reading them cannot fault.
+  [[nodiscard]] bool contains(const void* address, size_t size) const;
   // The version record, copied out with rzvercn1.
   [[nodiscard]] VERCON version() const;
 

@@ -30,9 +30,11 @@ class Context {
   std::vector<Slot> slots_;  // one per catalog entry, never resized
 };
 
-// The entry behind a handle that the conversion services receive.
+// The entry behind a handle that the conversion services receive, or null
+// for a null handle or one released as often as it was resolved.
 inline const Entry* entry_of(const void* handle) {
-  return handle ? static_cast<const Slot*>(handle)->entry : nullptr;
+  const auto* slot = static_cast<const Slot*>(handle);
+  return slot != nullptr && slot->count > 0 ? slot->entry : nullptr;
 }
 
 }  // namespace devhost::engine

@@ -30,7 +30,7 @@ int live_handles(const Context& ctx);
 inline constexpr int kXfOk = 0;
 inline constexpr int kXfUnreadable = 1;  // the text is not readable by the informat
 inline constexpr int kXfUnknown = 2;     // no such format or informat
-inline constexpr int kXfBadHandle = 3;   // null, foreign or already released handle
+inline constexpr int kXfBadHandle = 3;   // null, released, foreign (xfrdel) or wrong-kind handle
 inline constexpr int kXfBadRequest = 4;  // a request the service cannot carry out
 
 extern "C" {

@@ -63,14 +63,30 @@ void print_image(const MCNINFO& m, std::ostream& out) {
       << "  digits         " << field(m.digits, sizeof m.digits) << "\n";
 }
 
-void print_entries(const MCNINFO& m, std::ostream& out) {
-  out << "entry list (" << name_of(static_cast<const void*>(m.pcns)) << ")\n";
-  int i = 0;
-  for (; m.pcns[i] != nullptr; ++i) {
-    const auto* d = static_cast<const PCNENTRY*>(m.pcns[i]);
+// Walks the list up to its closing null. A list without one runs on into
+// other data, so the walk stops at a word outside the module, at a word that
+// is no descriptor in the module, or after as many entries as the loader takes.
+void print_entries(const devhost::Module& module, std::ostream& out) {
+  const void* const* list = module.image().pcns;
+  out << "entry list (" << name_of(static_cast<const void*>(list)) << ")\n";
+  for (int i = 0; i < devhost::kMaxEntries; ++i) {
+    if (!module.contains(&list[i], sizeof list[i])) {
+      out << "  [" << i << "] lies outside the module: the list has no closing null\n";
+      return;
+    }
+    const auto* d = static_cast<const PCNENTRY*>(list[i]);
+    if (d == nullptr) {
+      out << "  [" << i << "] null\n";
+      return;
+    }
+    if (!module.contains(d, sizeof *d)) {
+      out << "  [" << i << "] " << d << " is no descriptor in the module: the list has no "
+          << "closing null\n";
+      return;
+    }
     out << "  [" << i << "] " << name_of(d) << "  " << field(d->name, sizeof d->name) << "\n";
   }
-  out << "  [" << i << "] null\n";
+  out << "  no closing null within " << devhost::kMaxEntries << " entries\n";
 }
 
 void print_descriptor(const PCNENTRY& d, std::ostream& out) {
@@ -132,7 +148,7 @@ void print_info(const devhost::Module& module, std::ostream& out) {
   out << "entry point      " << name_of(module.symbol("mcn_main")) << " (ELF entry 0x" << std::hex
       << module.elf_entry() << std::dec << ")\n";
   print_image(module.image(), out);
-  print_entries(module.image(), out);
+  print_entries(module, out);
   print_descriptor(module.descriptor(), out);
   print_table(module.table(), out);
   print_version(module.version(), out);

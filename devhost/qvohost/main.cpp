@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "devhost/loader.h"
@@ -47,11 +49,22 @@ std::string module_path(const Options& o) {
   return installed.lexically_normal().string();
 }
 
+// A full disk or a closed pipe shows only when the output is flushed.
+int write_failed() {
+  (void)std::fprintf(stderr, "qvohost: cannot write the results\n");
+  return kExitRefused;
+}
+
+bool write_out(std::string_view text) {
+  (void)std::fwrite(text.data(), 1, text.size(), stdout);
+  return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+}
+
 int run_info(const Options& o) {
   devhost::Host host;
   const devhost::Module module(module_path(o), host);
   print_info(module, std::cout);
-  return std::cout.flush() ? 0 : kExitRefused;
+  return std::cout.flush() ? 0 : write_failed();
 }
 
 int run_conversion(const Options& o) {
@@ -62,7 +75,7 @@ int run_conversion(const Options& o) {
   if (outcome.ok || o.show) {
     std::string line;
     append_result(line, outcome, o.show);
-    if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size()) return kExitRefused;
+    if (!write_out(line)) return write_failed();
   }
   return outcome.ok ? 0 : kExitRefused;
 }
@@ -79,7 +92,7 @@ int run(const std::vector<std::string>& args) {
   try {
     switch (o.command) {
       case Command::kHelp:
-        return std::fputs(usage_text(), stdout) >= 0 ? 0 : kExitRefused;
+        return write_out(usage_text()) ? 0 : write_failed();
       case Command::kInfo:
         return run_info(o);
       default:
@@ -88,6 +101,10 @@ int run(const std::vector<std::string>& args) {
   } catch (const devhost::LoadError& e) {
     (void)std::fprintf(stderr, "qvohost: cannot load the module: %s\n", e.what());
     return kExitLoad;
+  } catch (const std::exception& e) {
+    // A module that lacks something besides loading, or no memory left.
+    (void)std::fprintf(stderr, "qvohost: %s\n", e.what());
+    return kExitRefused;
   }
 }
 

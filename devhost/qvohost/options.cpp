@@ -120,9 +120,11 @@ Commands:
                                          descriptor and version record
 A VALUE of - reads standard input: one value a line, one result a line. A line
 that fails is reported on standard error with its number and gives an empty line.
+A value may be at most 2147483647 bytes long.
 
 Options:
-  --module PATH       the module to load; without it: $QVO_MODULE when set, else
+  --module PATH       the module to load (a PATH without / is in the current
+                      folder); without it: $QVO_MODULE when set, else
                       qvowupif.so beside this command when there, else
                       qvowupif.so in the installed module folder, which is
                       )" QVO_MODULE_FROM_BIN R"( from this command's folder
@@ -134,7 +136,9 @@ Options:
   --help              this text
 
 Exit status: 0 done; 1 an argument or value was refused (streaming: some line
-failed); 2 the command line is wrong; 3 the module could not be loaded.
+failed, or standard input could not be read), the results could not be
+written, or the run failed otherwise (no memory, or no version routine for
+info); 2 the command line is wrong; 3 the module could not be loaded.
 )";
 }
 

@@ -39,6 +39,12 @@ Runner::Runner(const Options& options, const std::string& module_path)
 }
 
 Outcome Runner::run(std::string_view value) {
+  if (value.size() > kMaxValueBytes) {
+    Outcome out;
+    out.message = "value too long: " + std::to_string(value.size()) + " bytes, at most " +
+                  std::to_string(kMaxValueBytes);
+    return out;
+  }
   call_.clear_status();
   if (options_.command == Command::kFormatNumber) {
     auto number = parse_double(value);

@@ -13,6 +13,9 @@
 
 namespace qvohost {
 
+// The longest value passed to the module: it reads FNCSTR.len as 32 bits.
+inline constexpr size_t kMaxValueBytes = 2147483647;
+
 struct Outcome {
   bool ok = false;
   std::string_view text;  // the result (valid until the next call)
@@ -27,7 +30,8 @@ class Runner {
   // Loads the module; throws devhost::LoadError.
   Runner(const Options& options, const std::string& module_path);
 
-  // Runs the command's function on one value.
+  // Runs the command's function on one value; a value longer than
+  // kMaxValueBytes fails without a call.
   Outcome run(std::string_view value);
 
  private:

@@ -1,5 +1,6 @@
 #include "devhost/qvohost/stream.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,7 +19,12 @@ class LineReader {
  public:
   explicit LineReader(std::FILE* in) : in_(in), buf_(kChunk) {}
 
+  // The errno of a failed read, or 0. A read error ends the lines at once:
+  // a line cut short by it is not handed out.
+  [[nodiscard]] int error() const { return error_; }
+
   bool next(std::string_view& line) {
+    if (error_ != 0) return false;
     for (;;) {
       const char* start = buf_.data() + begin_;
       if (const void* nl = std::memchr(start, '\n', end_ - begin_)) {
@@ -33,7 +39,7 @@ class LineReader {
         begin_ = end_;
         return true;
       }
-      refill();
+      if (!refill()) return false;
     }
   }
 
@@ -43,14 +49,20 @@ class LineReader {
     return s;
   }
 
-  void refill() {
+  // False on a read error.
+  bool refill() {
     std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
     if (buf_.size() - end_ < kChunk / 2) buf_.resize(buf_.size() * 2);
     const size_t got = std::fread(buf_.data() + end_, 1, buf_.size() - end_, in_);
     end_ += got;
+    if (got == 0 && std::ferror(in_) != 0) {
+      error_ = errno != 0 ? errno : EIO;
+      return false;
+    }
     if (got == 0) eof_ = true;
+    return true;
   }
 
   std::FILE* in_;
@@ -58,6 +70,7 @@ class LineReader {
   size_t begin_ = 0;
   size_t end_ = 0;
   bool eof_ = false;
+  int error_ = 0;
 };
 
 // Write errors show in ferror(file), checked once at the end.
@@ -93,11 +106,13 @@ int stream_lines(Runner& runner, bool show, std::FILE* in, std::FILE* out, std::
     if (buffer.size() >= kFlushAt) flush(buffer, out);
   }
   flush(buffer, out);
-  if (std::fflush(out) != 0 || std::ferror(out) != 0) {
-    (void)std::fprintf(err, "qvohost: cannot write the results\n");
-    return 1;
+  const bool written = std::fflush(out) == 0 && std::ferror(out) == 0;
+  if (!written) (void)std::fprintf(err, "qvohost: cannot write the results\n");
+  if (reader.error() != 0) {
+    (void)std::fprintf(err, "qvohost: cannot read standard input: %s\n",
+                       std::strerror(reader.error()));
   }
-  return exit_status;
+  return written && reader.error() == 0 ? exit_status : 1;
 }
 
 }  // namespace qvohost

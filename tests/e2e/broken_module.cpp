@@ -1,14 +1,19 @@
-// Tiny modules that a loader must refuse, one fault each, chosen by a
-// compile definition: BROKEN_EYECATCHER, BROKEN_NO_DESCRIPTOR,
-// BROKEN_NULL_REGISTRATION; linked without an entry point for the
-// no-entry-point case (see CMakeLists.txt).
+// Tiny modules with one fault each, chosen by a compile definition. A loader
+// must refuse BROKEN_EYECATCHER, BROKEN_NO_DESCRIPTOR, BROKEN_NULL_REGISTRATION
+// and the module linked without an entry point (see CMakeLists.txt). It loads
+// the others, which trouble a host that reads further: BROKEN_NO_VERSION
+// exports no rzvercn1; the entry list of BROKEN_UNENDED_LIST has no closing
+// null but a word that is no address in the module, that of BROKEN_LONG_LIST
+// runs on for more entries than a host takes.
+#include <cstdint>
+#include <cstring>
+
 #include "host/image.h"
 #include "host/records.h"
 
 extern "C" {
 
 extern const PCNENTRY pcn_QVOWUPIF;
-extern const void* const mcn_pcns[2];
 extern const MCNINFO vi_mcn;
 
 #if defined(BROKEN_NULL_REGISTRATION)
@@ -41,14 +46,41 @@ constexpr PCNENTRY pcn_QVOWUPIF = [] {
   return e;
 }();
 
+#if defined(BROKEN_UNENDED_LIST)
+// One struct, so that the junk word follows the list's one entry.
+struct UnendedList {
+  const void* entries[1];
+  uint64_t junk;
+};
+constexpr UnendedList kList = {{&pcn_QVOWUPIF}, 0x4141414141414141};
+constexpr const void* const* kEntries = kList.entries;
+#elif defined(BROKEN_LONG_LIST)
+struct LongList {
+  const void* entries[1100];
+};
+constexpr LongList kList = [] {
+  LongList l{};
+  for (const void*& e : l.entries) e = &pcn_QVOWUPIF;
+  return l;
+}();
+constexpr const void* const* kEntries = kList.entries;
+#else
+extern const void* const mcn_pcns[2];
 constexpr const void* mcn_pcns[2] = {&pcn_QVOWUPIF, nullptr};
+constexpr const void* const* kEntries = mcn_pcns;
+#endif
 
 constexpr MCNINFO vi_mcn = [] {
   MCNINFO m{};
   for (int i = 0; i < 24; ++i) m.eyecatcher[i] = kEye[i];
-  m.pcns = mcn_pcns;
+  m.pcns = kEntries;
   return m;
 }();
+
+#if !defined(BROKEN_NO_VERSION)
+// An empty version record: every text slot null.
+void rzvercn1(void* out) { std::memset(out, 0, sizeof(VERCON)); }
+#endif
 
 void* mcn_main(GCB* /*gcb*/, void* /*pidb*/) { return const_cast<MCNINFO*>(&vi_mcn); }
 

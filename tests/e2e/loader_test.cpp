@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -106,6 +107,36 @@ TEST(LoaderTest, RefusesBrokenModulesSayingWhy) {
   for (const Broken& c : cases) {
     if (c.path.starts_with(own_prefix())) (void)std::remove(c.path.c_str());
   }
+}
+
+// A name without '/' is the file in the current folder, as the checks read
+// it; the dynamic loader would look for it on the library path instead.
+TEST(LoaderTest, LoadsABareNameFromTheCurrentFolder) {
+  std::string folder = ::testing::TempDir() + "bare-name-XXXXXX";
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  const std::string copy = folder + "/copy-of-module.so";
+  std::ofstream(copy, std::ios::binary) << std::ifstream(QVO_MODULE_PATH, std::ios::binary).rdbuf();
+  const std::string cwd = std::filesystem::current_path();
+  ASSERT_EQ(chdir(folder.c_str()), 0);
+
+  devhost::Host host;
+  try {
+    const devhost::Module module("copy-of-module.so", host);
+    EXPECT_EQ(module.path(), "copy-of-module.so");
+    EXPECT_STREQ(module.descriptor().name, "qvowupif");
+  } catch (const LoadError& e) {
+    ADD_FAILURE() << e.what();
+  }
+  try {
+    const devhost::Module module("absent.so", host);
+    ADD_FAILURE() << "loaded";
+  } catch (const LoadError& e) {
+    EXPECT_EQ(e.kind(), Kind::kNoFile);
+    EXPECT_EQ(std::string(e.what()).rfind("absent.so", 0), 0u) << e.what();
+  }
+
+  ASSERT_EQ(chdir(cwd.c_str()), 0);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(LoaderTest, ReadsTheGnuBuildId) {

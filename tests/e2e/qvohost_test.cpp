@@ -118,6 +118,34 @@ TEST(QvohostTest, StreamStopsAtARefusedArgument) {
   EXPECT_EQ(r.err, "qvohost: invalid width argument: 99\n");
 }
 
+// Results that cannot be written and standard input that cannot be read fail
+// the run; neither may pass for success.
+TEST(QvohostTest, UnwritableOutputAndUnreadableInputFail) {
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    testsupport::Redirect redirect;
+    std::string err;
+  } cases[] = {
+      {{"fmtc", "AB", "$HEX8."}, "", {"", "/dev/full"}, "qvohost: cannot write the results\n"},
+      {{"readn", "1", "F8."}, "", {"", "/dev/full"}, "qvohost: cannot write the results\n"},
+      {{"--help"}, "", {"", "/dev/full"}, "qvohost: cannot write the results\n"},
+      {{"info", QVO_MODULE_PATH}, "", {"", "/dev/full"}, "qvohost: cannot write the results\n"},
+      {{"fmtc", "-", "$HEX"}, "AB\n", {"", "/dev/full"}, "qvohost: cannot write the results\n"},
+      {{"fmtn", "-", "F8.2"},
+       "",
+       {"/", ""},
+       "qvohost: cannot read standard input: Is a directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const Process r = testsupport::run_command(
+        QVOHOST_PATH, c.args, c.input, testsupport::environment_with_module(""), c.redirect);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
 TEST(QvohostTest, FindsTheModule) {
   // Beside the executable by default, QVO_MODULE over that, --module over both.
   EXPECT_EQ(qvohost({"fmtc", "a", "$HEX2."}).out, "61\n");
@@ -141,6 +169,34 @@ TEST(QvohostTest, InfoAndHelp) {
   const Process help = qvohost({"--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.out.find("usage: qvohost"), std::string::npos);
+}
+
+// Modules that load but hold faults that info runs into: it names them,
+// neither reading wild memory nor aborting.
+TEST(QvohostTest, InfoOnFaultyModules) {
+  const struct {
+    std::string path;
+    int exit_code;
+    std::string out;  // a part of standard output
+    std::string err;
+  } cases[] = {
+      {BROKEN_UNENDED_LIST_PATH, 0,
+       "  [0] pcn_QVOWUPIF  \"qvowupif\"\n  [1] 0x4141414141414141 is no descriptor in the "
+       "module: the list has no closing null\ndescriptor",
+       ""},
+      {BROKEN_LONG_LIST_PATH, 0,
+       "  [1023] pcn_QVOWUPIF  \"qvowupif\"\n  no closing null within 1024 entries\ndescriptor",
+       ""},
+      {BROKEN_NO_VERSION_PATH, 1, "  [1] null\ndescriptor",
+       std::string("qvohost: ") + BROKEN_NO_VERSION_PATH + " exports no rzvercn1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Process r = qvohost({"info", c.path});
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out.substr(0, 4000);
+    EXPECT_EQ(r.err, c.err);
+  }
 }
 
 }  // namespace

@@ -203,7 +203,7 @@ TEST_F(Resolve, UnknownNamesLeaveNoHandle) {
   EXPECT_EQ(live_handles(*ctx_), 0);
 }
 
-TEST_F(Resolve, ServicesRefuseAHandleOfTheWrongKind) {
+TEST_F(Resolve, ServicesRefuseAHandleOfTheWrongKindOrReleased) {
   char out[4] = {'x', 'x', 'x', 'x'};
   XFREQ req{};
   req.in = "ab";
@@ -214,6 +214,19 @@ TEST_F(Resolve, ServicesRefuseAHandleOfTheWrongKind) {
   EXPECT_EQ(std::string(out, 4), "    ");
   EXPECT_NE(svc_xfxbpc(&req, resolve("$HEX", 'I')), 0);
   EXPECT_NE(svc_xfxbpc(&req, nullptr), 0);
+
+  // A handle resolved twice serves until it is released twice.
+  req.w = 4;
+  req.ctl = kXfCtlFormat;
+  void* hex = resolve("$HEX", 'F');
+  ASSERT_EQ(resolve("$HEX", 'F'), hex);
+  ASSERT_EQ(svc_xfrdel(ctx_.get(), hex), 0);
+  EXPECT_EQ(svc_xfxbpc(&req, hex), 0);
+  EXPECT_EQ(std::string(out, 4), "6162");
+  ASSERT_EQ(svc_xfrdel(ctx_.get(), hex), 0);
+  EXPECT_EQ(svc_xfxbpc(&req, hex), devhost::engine::kXfBadHandle);
+  EXPECT_EQ(std::string(out, 4), "    ");
+
   double value = 0;
   req.out = &value;
   req.outlen = 8;

@@ -3,6 +3,7 @@
 // with an exit code below 128 (no signal), no sanitizer report, and, where
 // it fails, a message that says what was wrong.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "devhost/qvohost/runner.h"
 #include "tests/support/run_command.h"
 
 namespace {
@@ -186,6 +188,58 @@ TEST(QvohostBadValues, VeryLongValuesAndNames) {
   EXPECT_EQ(name.out, "");
   EXPECT_LT(name.err.size(), 200u) << "the message cuts the name it echoes";
   EXPECT_NE(name.err.find("(100000 bytes)"), std::string::npos) << name.err;
+}
+
+// A value longer than the module's 32-bit length can hold is refused
+// before the call; a line of 2^32 + 2 bytes would be read as 2. The values lie
+// in address space that may not be read, so the test takes no gigabytes, and
+// a runner that touched them would fault.
+TEST(QvohostBadValues, ValuesOverTheLengthLimitAreRefusedUnread) {
+  const size_t reserved = (size_t{1} << 32) + 2;
+  void* area =
+      mmap(nullptr, reserved, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(area, MAP_FAILED);
+  const char* bytes = static_cast<const char*>(area);
+  const struct {
+    qvohost::Command command;
+    const char* format;
+  } commands[] = {{qvohost::Command::kFormatText, "$F"},
+                  {qvohost::Command::kFormatNumber, "F"},
+                  {qvohost::Command::kReadText, "$F"},
+                  {qvohost::Command::kReadNumber, "F"}};
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.format);
+    qvohost::Options options;
+    options.command = c.command;
+    options.format = c.format;
+    qvohost::Runner runner(options, QVO_MODULE_PATH);
+    for (const size_t size : {qvohost::kMaxValueBytes + 1, reserved}) {
+      const qvohost::Outcome out = runner.run(std::string_view(bytes, size));
+      EXPECT_FALSE(out.ok);
+      EXPECT_FALSE(out.argument_error);  // a failed line; the stream goes on
+      EXPECT_EQ(out.status, 0);          // not passed to the module
+      EXPECT_EQ(out.message,
+                "value too long: " + std::to_string(size) + " bytes, at most 2147483647");
+    }
+    EXPECT_TRUE(runner.run("1").ok);
+  }
+  munmap(area, reserved);
+}
+
+// Memory running out fails the run with a message instead of aborting. The
+// address space is limited with ulimit -v, which sanitizer runtimes cannot
+// live with.
+TEST(QvohostBadValues, RunningOutOfMemoryFailsTheRun) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer runtime needs more address space than the limit leaves";
+#endif
+  // A line of 60 MB in 50 MB of address space: the line buffer cannot grow.
+  const std::string script =
+      "head -c 60000000 /dev/zero | (ulimit -v 50000 && exec \"$0\" fmtc - '$F')";
+  const Exit r = testsupport::run_command("/bin/sh", {"-c", script, QVOHOST_PATH}, "",
+                                          testsupport::environment_with_module(""));
+  expect_failure(r, 1, "qvohost: std::bad_alloc");
+  EXPECT_EQ(r.out, "");
 }
 
 // A megabyte of random bytes (NULs, carriage returns, high bytes, lines of

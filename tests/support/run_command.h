@@ -51,8 +51,17 @@ inline std::vector<char*> pointers(std::vector<std::string>& texts) {
   return out;
 }
 
+// Files that stand in for the captured streams: standard input read from
+// `in` instead of the given input, standard output written to `out` (and not
+// captured), for files that fail to read or write, such as "/" or "/dev/full".
+struct Redirect {
+  std::string in;
+  std::string out;
+};
+
 inline Exit run_command(const std::string& program, const std::vector<std::string>& args,
-                        const std::string& input, std::vector<std::string> env) {
+                        const std::string& input, std::vector<std::string> env,
+                        const Redirect& redirect = {}) {
   static int runs = 0;
   const std::string stem =
       ::testing::TempDir() + "run_" + std::to_string(getpid()) + "_" + std::to_string(++runs);
@@ -68,9 +77,10 @@ inline Exit run_command(const std::string& program, const std::vector<std::strin
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
+  const std::string& in_from = redirect.in.empty() ? in_path : redirect.in;
+  const std::string& out_to = redirect.out.empty() ? out_path : redirect.out;
+  posix_spawn_file_actions_addopen(&actions, 0, in_from.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0600);
   pid_t pid = 0;
