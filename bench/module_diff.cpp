@@ -4,6 +4,13 @@
 // the 43 bytes of the name buffer as znamsuf and xfrname see them, the text
 // wzrlchr and the case routines are given, and each conversion request.
 //
+// Some calls take shapes that a host may give but the engine's catalog and
+// ordinary values do not: a character value whose length reads as negative
+// in its low 32 bits (formats only), and formats that report a minimum width
+// of -5 and allow decimals above the width. Differences are counted by the shape of the call, and
+// the first of each shape is shown, so that a change meant for one shape can be told from one that
+// reaches the others.
+//
 // usage: module_diff OLD.so NEW.so [COUNT] [FILE|DIR]...
 //   Each file (the fuzz corpora, say) is decoded into one call; COUNT more
 //   calls (default 100000) are decoded from pseudo-random bytes.
@@ -51,6 +58,7 @@ struct Record {
   uint64_t name_len = 0;
   uint64_t value_len = 0;
   const RETSTG* ret = nullptr;
+  bool negative_minw = false;  // xfrname reports a minimum width of -5, decimals over it allowed
 
   std::string where(const void* p) {
     if (p == nullptr) return "null";
@@ -96,7 +104,12 @@ int r_znamsuf(int mode, const char* name, int len, char* base, int baselen, int*
 int r_xfrname(void* ctx, const char* name, int len, int kind, XFINFO* info, void** handle) {
   rec->add("xfrname " + rec->where(name) + " [" + hex(name, 43) + "] " + std::to_string(len) + " " +
            std::to_string(kind));
-  return engine_of<decltype(r_xfrname)>(kSvcXfrname)(ctx, name, len, kind, info, handle);
+  const int rc = engine_of<decltype(r_xfrname)>(kSvcXfrname)(ctx, name, len, kind, info, handle);
+  if (rc == 0 && rec->negative_minw) {
+    info->minw = -5;
+    info->flags |= kXfDecimalsOverWidth;
+  }
+  return rc;
 }
 
 int r_wzrlchr(const char* text, int len, int zero, int* count, int64_t* value) {
@@ -196,6 +209,13 @@ struct Case {
   int64_t maxlen, cap;
   devhost::Call call;
   std::string value;
+  bool long_value, negative_minw;
+
+  const char* shape() const {
+    if (long_value) return "a value of 2^31 bytes or more";
+    if (negative_minw) return "formats with a negative minimum width";
+    return "ordinary";
+  }
 };
 
 void decode(Bytes& in, Case& c) {
@@ -229,6 +249,10 @@ void decode(Bytes& in, Case& c) {
   }
   c.call.nargs(static_cast<int>(nargs));
   c.call.mode(in.pick(3) == 0 ? 'n' : 'x');
+  // Input that has run out gives zeros, and so ordinary calls.
+  c.long_value = c.routine == 2 && in.pick(16) == 15;
+  if (c.long_value) static_cast<FNCSTR*>(c.call.get()->args[0].value)->len += int64_t{1} << 31;
+  c.negative_minw = in.pick(8) == 7;
 }
 
 std::string run(devhost::Host& host, const devhost::Module& m, Case& c) {
@@ -246,6 +270,7 @@ std::string run(devhost::Host& host, const devhost::Module& m, Case& c) {
   r.value_arg =
       c.routine == 3 ? call->args[0].value : static_cast<const FNCSTR*>(call->args[0].value)->data;
   r.ret = area->record();
+  r.negative_minw = c.negative_minw;
   if (r.name_arg != nullptr) r.name_len = static_cast<const FNCSTR*>(call->args[1].value)->len;
   r.value_len = c.routine == 3 ? 8 : c.value.size();
   double number = -7;
@@ -316,6 +341,8 @@ int main(int argc, char** argv) {
   }
 
   long calls = 0;
+  std::map<std::string, long> calls_by_shape;
+  std::map<std::string, long> differing;
   for (const auto& bytes : inputs) {
     Case c;
     Bytes in(bytes);
@@ -323,12 +350,19 @@ int main(int argc, char** argv) {
     const std::string a = run(host, old_module, c);
     const std::string b = run(host, new_module, c);
     ++calls;
-    if (a != b) {
-      std::fprintf(stderr, "call %ld differs (input %s)\nold:\n%snew:\n%s", calls,
+    ++calls_by_shape[c.shape()];
+    if (a != b && differing[c.shape()]++ == 0) {
+      std::fprintf(stderr, "call %ld differs (%s; input %s)\nold:\n%snew:\n%s", calls, c.shape(),
                    hex(bytes.data(), static_cast<int>(bytes.size())).c_str(), a.c_str(), b.c_str());
-      return 1;
     }
   }
+  long total = 0;
+  for (const auto& [shape, n] : calls_by_shape) {
+    const long d = differing[shape];
+    total += d;
+    std::printf("%s: %ld calls, %ld differ\n", shape.c_str(), n, d);
+  }
+  if (total != 0) return 1;
   std::printf("%ld calls, the same in both builds\n", calls);
   return 0;
 }

@@ -41,6 +41,18 @@ int64_t unset_width_result(const char* name, int L) {
   return full < 2147483647 ? full : 2147483647;
 }
 
+// The result length for a width that is negative after sizing (only then is
+// the length negative). An unset width (-1) takes the length of the unset
+// case, and the engine gets that as its width too; any other negative width
+// (a format whose minimum width is below zero) gives an empty result, and the
+// engine gets the width as the parser settled it.
+[[gnu::cold]] int64_t negative_width_result(const char* name, int L, int* width) {
+  if (*width != -1) return 0;
+  const int64_t n = unset_width_result(name, L);
+  *width = static_cast<int>(n);
+  return n;
+}
+
 void justify(const GCB* gcb, RETSTG* ret, char align) {
   if (align == 'n') return;  // no suffix, the common case: no table lookup
   const char mapped = static_cast<char>(gcb->lcmap[static_cast<unsigned char>(align)]);
@@ -59,14 +71,16 @@ template <bool numeric>
   const FNCSTR* text = numeric ? nullptr : &text_arg(call, 0);
   const int L = numeric ? 8 : low32(text->len);
   // A value of 2^31 bytes or more has no result length: it is refused as a
-  // wrong argument, before anything is taken, rather than sized negative.
+  // wrong argument, before scratch is taken, rather than sized negative. The
+  // parser has resolved a handle by then, so the course is finished as on
+  // every other return.
   if (L < 0) [[unlikely]] {
+    finish_call(call, c);
     return refuse_argument(call, 0);
   }
   int64_t N = numeric ? spec.width : size_text_result(spec.name, L, &spec.width);
-  if (spec.width == -1) {
-    N = numeric ? 0 : unset_width_result(spec.name, L);
-    spec.width = static_cast<int>(N);
+  if (spec.width < 0) [[unlikely]] {
+    N = negative_width_result(spec.name, numeric ? 0 : L, &spec.width);
   }
 
   const int64_t grown = rzfncSetRetstg(ret, N);

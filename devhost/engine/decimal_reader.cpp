@@ -12,8 +12,16 @@ namespace {
 constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr int kMaxMantissaDigits = 19;      // fit a uint64_t
-constexpr int64_t kExponentLimit = 100000;  // far beyond any double
+constexpr int kMaxMantissaDigits = 19;  // fit a uint64_t
+// A written exponent saturates here. That is far beyond any double, and
+// beyond the count of digits that any text in memory holds (under 2^57), so
+// the exponent and that count combine without overflow and with the sign
+// and size of their true sum wherever it decides the result.
+constexpr int64_t kExponentCap = int64_t{1} << 60;
+// Powers of ten of the leading digit outside which no double is near: from
+// 10^309 up the number overflows, below 10^-324 it rounds to zero.
+constexpr int64_t kMostLead = 308;
+constexpr int64_t kLeastLead = -324;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -26,14 +34,12 @@ struct Parsed {
   bool inexact = false;
   bool point = false;
   int64_t exp10 = 0;
-  size_t mantissa_begin = 0;  // the digits and point, for the slow path
+  size_t first_significant = 0;  // the first digit other than 0, for the slow path
   size_t mantissa_end = 0;
-  int64_t written_exponent = 0;
 };
 
 bool parse_mantissa(std::string_view text, size_t& pos, Parsed& p) {
   if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) p.negative = text[pos++] == '-';
-  p.mantissa_begin = pos;
   int digits = 0;
   for (; pos < text.size(); ++pos) {
     const char c = text[pos];
@@ -46,6 +52,7 @@ bool parse_mantissa(std::string_view text, size_t& pos, Parsed& p) {
     if (p.mantissa == 0 && c == '0') {
       if (p.point) --p.exp10;
     } else if (p.kept < kMaxMantissaDigits) {
+      if (p.mantissa == 0) p.first_significant = pos;
       p.mantissa = p.mantissa * 10 + static_cast<uint64_t>(c - '0');
       ++p.kept;
       if (p.point) --p.exp10;
@@ -66,21 +73,23 @@ bool parse_exponent(std::string_view text, size_t& pos, Parsed& p) {
   const size_t begin = pos;
   int64_t value = 0;
   for (; pos < text.size() && is_digit(text[pos]); ++pos) {
-    if (value < kExponentLimit) value = value * 10 + (text[pos] - '0');
+    value = value < kExponentCap / 10 ? value * 10 + (text[pos] - '0') : kExponentCap;
   }
-  p.written_exponent = negative ? -value : value;
-  p.exp10 += p.written_exponent;
+  p.exp10 += negative ? -value : value;
   return pos > begin;
 }
 
 // Correctly rounded through the standard library, for the numbers that the
-// exact fast path does not cover.
-bool convert_slowly(std::string_view text, const Parsed& p, int implied, double& value) {
-  const std::string_view digits = text.substr(p.mantissa_begin, p.mantissa_end - p.mantissa_begin);
-  const int64_t exponent = p.written_exponent - (p.point ? 0 : implied);
+// exact fast path does not cover. The library gets the significant digits as
+// d.ddd and the power of ten of the leading digit (lead, within the range
+// where a double may result), so that no exponent it reads is large however
+// many digits the text has.
+bool convert_slowly(std::string_view text, const Parsed& p, int64_t lead, double& value) {
+  const std::string_view digits =
+      text.substr(p.first_significant, p.mantissa_end - p.first_significant);
   char suffix[32];
-  const int suffix_len = snprintf(suffix, sizeof suffix, "e%lld", static_cast<long long>(exponent));
-  const size_t size = digits.size() + static_cast<size_t>(suffix_len);
+  const int suffix_len = snprintf(suffix, sizeof suffix, "e%lld", static_cast<long long>(lead));
+  const size_t size = digits.size() + 1 + static_cast<size_t>(suffix_len);
   char small[96];
   std::string large;
   char* canonical = small;
@@ -88,15 +97,22 @@ bool convert_slowly(std::string_view text, const Parsed& p, int implied, double&
     large.resize(size);
     canonical = large.data();
   }
-  memcpy(canonical, digits.data(), digits.size());
-  memcpy(canonical + digits.size(), suffix, static_cast<size_t>(suffix_len));
+  size_t n = 0;
+  for (const char c : digits) {
+    if (c == '.') continue;
+    canonical[n++] = c;
+    if (n == 1) canonical[n++] = '.';
+  }
+  if (n == 2) n = 1;  // a single digit: no point
+  memcpy(canonical + n, suffix, static_cast<size_t>(suffix_len));
+  n += static_cast<size_t>(suffix_len);
   double magnitude = 0;
-  const auto [end, ec] = std::from_chars(canonical, canonical + size, magnitude);
+  const auto [end, ec] = std::from_chars(canonical, canonical + n, magnitude);
   if (ec == std::errc::result_out_of_range) {
     // Overflow when the leading digit stands above the units, else underflow.
-    if (p.exp10 + p.kept - 1 > 0) return false;
+    if (lead > 0) return false;
     magnitude = 0;
-  } else if (ec != std::errc() || end != canonical + size) {
+  } else if (ec != std::errc() || end != canonical + n) {
     return false;
   }
   value = p.negative ? -magnitude : magnitude;
@@ -123,7 +139,13 @@ bool read_decimal(std::string_view text, int implied, double& value) {
     value = p.negative ? -magnitude : magnitude;
     return true;
   }
-  return convert_slowly(text, p, implied, value);
+  const int64_t lead = p.exp10 + p.kept - 1;
+  if (lead > kMostLead) return false;
+  if (lead < kLeastLead) {
+    value = p.negative ? -0.0 : 0.0;
+    return true;
+  }
+  return convert_slowly(text, p, lead, value);
 }
 
 }  // namespace devhost::engine

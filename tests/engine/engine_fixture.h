@@ -178,7 +178,7 @@ class EngineTest : public ::testing::Test {
   }
 
   ContextPtr ctx_ = devhost::engine::make_context();
-  FlushArena inputs_{1 << 16};
+  FlushArena inputs_{1 << 21};  // room for texts of two million bytes
 };
 
 }  // namespace engine_test

@@ -24,6 +24,13 @@ uint64_t bits_of(double v) {
   return bits;
 }
 
+// A long text by its ends and length.
+std::string shown(const std::string& text) {
+  if (text.size() <= 80) return text;
+  return text.substr(0, 30) + "...(" + std::to_string(text.size()) + " bytes)..." +
+         text.substr(text.size() - 30);
+}
+
 struct NumberCase {
   const char* name;
   std::string text;
@@ -37,8 +44,8 @@ class NumberInformats : public EngineTest {
  protected:
   void check(const NumberCase& c) {
     const NumberResult r = read_num(c.name, c.text, c.w, c.d);
-    const std::string what = std::string(c.name) + " of '" + c.text + "' w=" + std::to_string(c.w) +
-                             " d=" + std::to_string(c.d);
+    const std::string what = std::string(c.name) + " of '" + shown(c.text) +
+                             "' w=" + std::to_string(c.w) + " d=" + std::to_string(c.d);
     ASSERT_EQ(r.rc == 0, c.reads) << what;
     if (!c.reads) return;
     if (std::isnan(c.expected)) {
@@ -142,6 +149,40 @@ TEST_F(NumberInformats, DecimalsReadAsStrtodReadsThem) {
     if (std::isinf(expected)) continue;
     check({i % 4 < 2 ? "E" : "F", text, -1, 0, true, expected});
     if (HasFatalFailure()) return;
+  }
+}
+
+// A long exponent with many digits in the mantissa: the two combine in full,
+// whatever their sizes, up to the boundaries of overflow and underflow.
+TEST_F(NumberInformats, LongExponentsCombineWithTheDigitCount) {
+  const std::string million(1000000, '0');
+  const std::string huge(30, '9');  // an exponent beyond any integer type
+  const NumberCase cases[] = {
+      {"", "1" + million + "e-1000005", -1, 0, true, 1e-5},
+      {"", "0." + million + "1e1000002", -1, 0, true, 10},
+      {"", "-0." + million + "25e1000001", -1, 0, true, -2.5},
+      {"", "1" + million + "e-1000308", -1, 0, true, 1e-308},
+      {"", "1" + million + "e-1000310", -1, 0, true, 1e-310},  // subnormal
+      {"", "5" + million + "e-1000324", -1, 0, true, 4.9406564584124654e-324},
+      {"", "2.4703282292062328" + million + "e-324", -1, 0, true, 4.9406564584124654e-324},
+      {"", "2.4703282292062327" + million + "e-324", -1, 0, true, 0.0},
+      {"", "2" + million + "e-1000324", -1, 0, true, 0.0},
+      {"", "-1" + million + "e-1000325", -1, 0, true, -0.0},
+      {"", "1" + million + "e-" + huge, -1, 0, true, 0.0},
+      {"", "0." + million + "17976931348623157e1000309", -1, 0, true, 1.7976931348623157e308},
+      {"", "0." + million + "17976931348623159e1000309", -1, 0, false, 0},
+      {"", "0." + million + "1e1000310", -1, 0, false, 0},
+      {"", "0." + million + "1e" + huge, -1, 0, false, 0},
+      {"", "0." + million + "1e100000", -1, 0, true, 0.0},
+      {"", "1" + million + "e-100000", -1, 0, false, 0},
+      {"", "1e" + huge, -1, 0, false, 0},
+      {"", "1e-" + huge, -1, 0, true, 0.0},
+  };
+  for (const char* name : {"F", "E"}) {
+    for (NumberCase c : cases) {
+      c.name = name;
+      check(c);
+    }
   }
 }
 

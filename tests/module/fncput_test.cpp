@@ -266,7 +266,6 @@ struct RefuseCase {
   Arg width;
   Arg decimals;
   int k;
-  std::optional<int64_t> value_len = std::nullopt;  // FNCSTR.len other than the text's
 };
 
 TEST_F(FncputTest, RefusedArgumentReturnsAtOnceTable) {
@@ -277,8 +276,6 @@ TEST_F(FncputTest, RefusedArgumentReturnsAtOnceTable) {
       {"width below minw", false, "$upcase", val(0), kAbsent, 2},
       {"width from the name, two arguments", false, "$upcase500", kAbsent, kAbsent, 1},
       {"decimals above the width", false, "$upcase", val(5), val(6), 3},
-      {"value of 2^31 bytes", false, "$upcase", kAbsent, kAbsent, 0, int64_t{1} << 31},
-      {"value of 2^32 - 1 bytes", false, "$upcase", kAbsent, kAbsent, 0, (int64_t{1} << 32) - 1},
   };
   for (const RefuseCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -293,7 +290,6 @@ TEST_F(FncputTest, RefusedArgumentReturnsAtOnceTable) {
     }
     call.name(c.name);
     pass_args(call, c.width, c.decimals, 0);
-    if (c.value_len) static_cast<FNCSTR*>(call.get()->args[0].value)->len = *c.value_len;
 
     EXPECT_EQ(put(call, area), RC_FNC_ARGINVALID);
 
@@ -303,6 +299,90 @@ TEST_F(FncputTest, RefusedArgumentReturnsAtOnceTable) {
     EXPECT_EQ(count("xfxbpc") + count("xfxbpn"), 0U);
     EXPECT_EQ(count("xfrdel"), 0U);
     expect_scratch_untouched();
+  }
+}
+
+// A character value whose length reads as negative in its low 32 bits is
+// refused after the parser has resolved the format: the handle (call mode
+// "x") and scratch are released once, as on every return after the parser.
+TEST_F(FncputTest, ValueOf2To31BytesIsRefusedAndReleasesTheCourse) {
+  for (const Arena a : {Arena::kNoBlock, Arena::kFullBlock, Arena::kRoomy}) {
+    for (const uint8_t mode : {uint8_t{'x'}, uint8_t{'y'}}) {
+      for (const int64_t len : {int64_t{1} << 31, (int64_t{1} << 32) - 1}) {
+        SCOPED_TRACE(testing::Message()
+                     << arena_name(a) << ", mode " << mode << ", length " << len);
+        use_arena(a);
+        log.clear();
+        ResultArea area(Pooled{.maxlen = 100, .cap = 16});
+        const RETSTG before = *area.record();
+        Call call;
+        call.text_value("abc").name("$upcase").mode(mode);
+        static_cast<FNCSTR*>(call.get()->args[0].value)->len = len;
+
+        EXPECT_EQ(put(call, area), RC_FNC_ARGINVALID);
+
+        EXPECT_EQ(marks(call.get()), 1);
+        EXPECT_TRUE(call.invalid(0));
+        EXPECT_TRUE(same_record(before, *area.record()));
+        EXPECT_EQ(count("xfxbpc") + count("xfxbpn"), 0U);
+        if (mode == 'x') {
+          EXPECT_EQ(one("xfrdel").ptr<void>(1), last_handle);
+        } else {
+          EXPECT_EQ(count("xfrdel"), 0U);
+        }
+        EXPECT_EQ(scratch_allocs(), 0);
+        expect_released_once();
+      }
+    }
+  }
+}
+
+struct NegativeWidthCase {
+  const char* label;
+  bool numeric;
+  const char* name;
+  int width;
+  int want_w;
+  int want_n;
+};
+
+// A format whose minimum width is below zero lets a negative width through
+// the parser. Where the width is the result length, the result is empty:
+// the engine gets the result buffer with no room, and the width as settled.
+// Flag 0x200 lets the default decimals (0) stand above such a width.
+TEST_F(FncputTest, NegativeWidthGivesAnEmptyResultTable) {
+  for (const char* n : {"F", "$F", "$CHAR", "$UPCASE", "$HEX"})
+    names[n] = attrs(-5, 100, 10, 0, 31, 0, 0x200);
+  const std::vector<NegativeWidthCase> cases = {
+      {"numeric", true, "f", -2, -2, 0},
+      {"numeric at the minimum", true, "f", -5, -5, 0},
+      {"$F", false, "$f", -2, -2, 0},
+      {"$CHAR", false, "$char", -2, -2, 0},
+      {"other character format", false, "$upcase", -2, -2, 0},
+      {"$HEX takes the value's length", false, "$hex", -2, 5, 5},
+  };
+  for (const NegativeWidthCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    log.clear();
+    ResultArea area(Pooled{.maxlen = 100, .cap = 16});
+    Call call;
+    if (c.numeric) {
+      call.number_value(1.5);
+    } else {
+      call.text_value("abcde");
+    }
+    call.name(c.name).width(c.width);
+
+    ASSERT_EQ(put(call, area), 0);
+
+    const ServiceCall conv = one(c.numeric ? "xfxbpn" : "xfxbpc");
+    EXPECT_EQ(conv.req.w, c.want_w);
+    EXPECT_EQ(conv.req.outlen, c.want_n);
+    EXPECT_EQ(conv.req.out, area.record()->buf);
+    EXPECT_EQ(area.record()->len, c.want_n);
+    EXPECT_EQ(area.text(), pattern(c.want_n));
+    EXPECT_EQ(marks(call.get()), 0);
+    expect_released_once();
   }
 }
 
