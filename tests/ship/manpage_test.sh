@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Checks the built manual page of qvohost: gzip stores no name or time; groff
 # (and man, when there) report nothing; no line of the page set at 80
-# columns is wider; it has the sections of a manual page; its date is the day
-# of the build stamp and its source names the project version; and every
-# command, option and exit status that qvohost --help lists is described in
-# the page's COMMANDS, OPTIONS and EXIT STATUS.
+# columns is wider; it has the sections of a manual page; its examples are
+# set in plain ASCII; its date is the day of the build stamp and its source
+# names the project version; and every command, option and exit status that
+# qvohost --help lists is described in its COMMANDS, OPTIONS and EXIT STATUS.
 # Exit 77 (skipped) without groff: .ci/run installs groff-base and man-db.
 # Usage: manpage_test.sh QVOHOST PAGE.gz BUILD_STAMP_HEADER VERSION
 set -euo pipefail
@@ -72,6 +72,11 @@ help_tags() {
       sub(/^ +/, ""); sub(/  .*/, ""); print
     }'
 }
+
+# Examples are copied into shells and run by tests: plain ASCII, as typed.
+if section EXAMPLES | LC_ALL=C grep -q '[^ -~]'; then
+  problem "EXAMPLES holds characters that are not ASCII: $(section EXAMPLES | LC_ALL=C grep '[^ -~]')"
+fi
 
 mapfile -t commands < <(help_tags "Commands:")
 mapfile -t options < <(help_tags "Options:")
