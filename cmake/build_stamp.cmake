@@ -40,6 +40,9 @@ function(qvo_write_build_stamp header)
     message(FATAL_ERROR "unexpected build stamp: '${QVO_BUILD_DATE}', '${QVO_BUILD_TEXT}'")
   endif()
   configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../module/build_stamp.h.in ${header} @ONLY)
+  # The day of the stamp, for the manual page's date.
+  qvo_local_time(day ${QVO_BUILD_EPOCH} "%Y-%m-%d")
+  set(QVO_BUILD_DAY "${day}" PARENT_SCOPE)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE)

@@ -14,13 +14,16 @@ cmake_path(ABSOLUTE_PATH QVO_INSTALL_MODULEDIR BASE_DIRECTORY "${CMAKE_INSTALL_P
 file(RELATIVE_PATH qvo_module_from_bin "${CMAKE_INSTALL_FULL_BINDIR}" "${qvo_full_moduledir}")
 target_compile_definitions(qvohost PRIVATE QVO_MODULE_FROM_BIN="${qvo_module_from_bin}")
 
-# The manual page is the text of qvohost --help, set in roff, compressed as
-# Debian keeps manual pages.
+# The manual page, from its roff source beside the code, dated with the day
+# of the build stamp (build_stamp.cmake), compressed as Debian keeps manual pages.
 set(qvo_manpage ${PROJECT_BINARY_DIR}/qvohost.1.gz)
+set(qvo_manpage_source ${PROJECT_SOURCE_DIR}/devhost/qvohost/qvohost.1.in)
 add_custom_command(OUTPUT ${qvo_manpage}
-  COMMAND ${CMAKE_COMMAND} -DQVOHOST=$<TARGET_FILE:qvohost> -DOUTPUT=${qvo_manpage}
-          -DVERSION=${PROJECT_VERSION} -P ${PROJECT_SOURCE_DIR}/cmake/manpage.cmake
-  DEPENDS qvohost ${PROJECT_SOURCE_DIR}/cmake/manpage.cmake
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${qvo_manpage_source} -DOUTPUT=${qvo_manpage}
+          -DQVO_VERSION=${PROJECT_VERSION} -DQVO_DATE=${QVO_BUILD_DAY}
+          -DQVO_MODULE_FROM_BIN=${qvo_module_from_bin} -DQVO_MODULEDIR=${qvo_full_moduledir}
+          -P ${PROJECT_SOURCE_DIR}/cmake/manpage.cmake
+  DEPENDS ${qvo_manpage_source} ${PROJECT_SOURCE_DIR}/cmake/manpage.cmake
   COMMENT "Writing the qvohost manual page")
 add_custom_target(qvohost_manpage ALL DEPENDS ${qvo_manpage})
 

@@ -1,25 +1,15 @@
-# Writes the manual page of qvohost from its --help text, so that the two say
-# the same, compressed with gzip (no name or time stored, for the same bytes
-# on every build). Usage:
-#   cmake -DQVOHOST=path -DOUTPUT=qvohost.1.gz -DVERSION=v -P manpage.cmake
-execute_process(COMMAND ${QVOHOST} --help
-  OUTPUT_VARIABLE help
-  OUTPUT_STRIP_TRAILING_WHITESPACE
-  COMMAND_ERROR_IS_FATAL ANY)
-
-# Lines are kept as written (no filling); each starts with \& so that none is
-# read as a request, backslashes are escaped and hyphens are plain minus signs.
-string(REPLACE "\\" "\\e" help "${help}")
-string(REPLACE "-" "\\-" help "${help}")
-string(REPLACE "\n" "\n\\&" help "${help}")
+# Writes the manual page of qvohost from its roff source beside the code,
+# with the version, the day of the build stamp and the install folders filled
+# in, compressed with gzip (no name or time stored, for the same bytes on
+# every build). Usage:
+#   cmake -DSOURCE=qvohost.1.in -DOUTPUT=qvohost.1.gz -DQVO_VERSION=v -DQVO_DATE=yyyy-mm-dd
+#         -DQVO_MODULE_FROM_BIN=rel -DQVO_MODULEDIR=abs -P manpage.cmake
+foreach(var SOURCE OUTPUT QVO_VERSION QVO_DATE QVO_MODULE_FROM_BIN QVO_MODULEDIR)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "manpage.cmake needs -D${var}")
+  endif()
+endforeach()
 
 string(REGEX REPLACE "\\.gz$" "" page ${OUTPUT})
-file(WRITE ${page} ".TH QVOHOST 1 \"\" \"qvowupif ${VERSION}\" \"User Commands\"
-.SH NAME
-qvohost \\- runs the functions of a qvowupif module the way the QVO host does
-.SH DESCRIPTION
-.nf
-\\&${help}
-.fi
-")
+configure_file(${SOURCE} ${page} @ONLY)
 execute_process(COMMAND gzip -n -9 -f ${page} COMMAND_ERROR_IS_FATAL ANY)

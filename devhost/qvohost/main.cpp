@@ -17,6 +17,7 @@
 #include "devhost/qvohost/output.h"
 #include "devhost/qvohost/runner.h"
 #include "devhost/qvohost/stream.h"
+#include "devhost/qvohost/version.h"
 
 namespace qvohost {
 namespace {
@@ -67,6 +68,16 @@ int run_info(const Options& o) {
   return std::cout.flush() ? 0 : write_failed();
 }
 
+// qvohost's own line comes first, so that it is printed even when the
+// module cannot be loaded (that error follows on standard error, exit 3).
+int run_version(const Options& o) {
+  if (!write_out(version_line())) return write_failed();
+  devhost::Host host;
+  const devhost::Module module(module_path(o), host);
+  print_module_version(module, std::cout);
+  return std::cout.flush() ? 0 : write_failed();
+}
+
 int run_conversion(const Options& o) {
   Runner runner(o, module_path(o));
   if (o.value == "-") return stream_lines(runner, o.show, stdin, stdout, stderr);
@@ -93,6 +104,8 @@ int run(const std::vector<std::string>& args) {
     switch (o.command) {
       case Command::kHelp:
         return write_out(usage_text()) ? 0 : write_failed();
+      case Command::kVersion:
+        return run_version(o);
       case Command::kInfo:
         return run_info(o);
       default:

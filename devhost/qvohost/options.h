@@ -8,7 +8,15 @@
 
 namespace qvohost {
 
-enum class Command { kFormatText, kFormatNumber, kReadText, kReadNumber, kInfo, kHelp };
+enum class Command {
+  kFormatText,
+  kFormatNumber,
+  kReadText,
+  kReadNumber,
+  kInfo,
+  kHelp,
+  kVersion,
+};
 
 struct Options {
   Command command = Command::kHelp;
@@ -24,6 +32,7 @@ struct Options {
   bool keep_handles = false;
   bool locale_routines = false;
   bool show = false;
+  bool zero_terminated = false;  // -z: values and results end with NUL
 };
 
 // A command line that cannot be run; the message says why.
@@ -32,7 +41,12 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// GNU style: options and operands in any order; "--" ends the options;
+// "-" alone, and any other argument that starts with one "-" and is not a
+// short option (-1.5), is an operand. --help and --version ask for nothing
+// else, so operands beside them are not checked.
 Options parse_options(const std::vector<std::string>& args);
-const char* usage_text();
+// The --help text; every line fits 80 columns.
+std::string usage_text();
 
 }  // namespace qvohost

@@ -1,9 +1,14 @@
 // The qvohost command, run as a process.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "devhost/elf_file.h"
+#include "devhost/host.h"
+#include "devhost/loader.h"
+#include "devhost/sha256.h"
 #include "tests/support/run_command.h"
 
 namespace e2e {
@@ -130,6 +135,7 @@ TEST(QvohostTest, UnwritableOutputAndUnreadableInputFail) {
       {{"fmtc", "AB", "$HEX8."}, "", {"", "/dev/full"}, "qvohost: cannot write the results\n"},
       {{"readn", "1", "F8."}, "", {"", "/dev/full"}, "qvohost: cannot write the results\n"},
       {{"--help"}, "", {"", "/dev/full"}, "qvohost: cannot write the results\n"},
+      {{"--version"}, "", {"", "/dev/full"}, "qvohost: cannot write the results\n"},
       {{"info", QVO_MODULE_PATH}, "", {"", "/dev/full"}, "qvohost: cannot write the results\n"},
       {{"fmtc", "-", "$HEX"}, "AB\n", {"", "/dev/full"}, "qvohost: cannot write the results\n"},
       {{"fmtn", "-", "F8.2"},
@@ -154,6 +160,10 @@ TEST(QvohostTest, FindsTheModule) {
       qvohost({"--module", QVO_MODULE_PATH, "fmtc", "a", "$HEX2."}, "", BROKEN_NO_DESCRIPTOR_PATH)
           .out,
       "61\n");
+  EXPECT_EQ(qvohost({"fmtc", "a", "$HEX2.", std::string("--module=") + QVO_MODULE_PATH}, "",
+                    BROKEN_NO_DESCRIPTOR_PATH)
+                .out,
+            "61\n");
 }
 
 TEST(QvohostTest, InfoAndHelp) {
@@ -166,9 +176,98 @@ TEST(QvohostTest, InfoAndHelp) {
     EXPECT_NE(info.out.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(qvohost({"info", BROKEN_NO_ENTRY_PATH}).exit_code, 3);
+}
+
+// Every form of an option, "--" and operands that begin with "-".
+TEST(QvohostTest, OptionForms) {
+  const Case cases[] = {
+      {{"--maxlen=4", "fmtc", "AB", "$HEX4."}, 0, "4142\n", ""},
+      {{"fmtc", "AB", "$HEX4.", "--show"}, 0, "[4142] status=0\n", ""},  // after the operands
+      {{"fmtc", "AB", "--show", "$HEX4."}, 0, "[4142] status=0\n", ""},  // between them
+      {{"fmtc", "--", "--abc", "$CHAR"}, 0, "--abc\n", ""},
+      {{"--", "fmtc", "-z", "$CHAR2."}, 0, "-z\n", ""},
+      {{"fmtc", "--", "--show", "$CHAR6.", "--show"},  // no option after --
+       2,
+       "",
+       "malformed width argument"},
+      {{"fmtc", "-abc", "$CHAR"}, 0, "-abc\n", ""},  // no short option: an operand
+      {{"fmtn", "-1.5", "F6.1"}, 0, "  -1.5\n", ""},
+      {{"--show=1", "fmtc", "a", "$CHAR"}, 2, "", "--show takes no value"},
+      {{"--maxlen=abc", "fmtc", "a", "$CHAR"}, 2, "", "invalid --maxlen"},
+      {{"--maxlen=", "fmtc", "a", "$CHAR"}, 2, "", "invalid --maxlen"},
+      {{"--module"}, 2, "", "--module needs a value"},
+      {{"fmtc", "a", "$CHAR", "--maxlen"}, 2, "", "--maxlen needs a value"},
+      {{"--module=", "fmtc", "a", "$CHAR"}, 2, "", "--module needs a PATH"},
+      {{"fmtc", "--abc", "$CHAR"}, 2, "", "a value that begins with - goes after --"},
+      {{"--help=x"}, 2, "", "--help takes no value"},
+      {{"-x"}, 2, "", "unknown command"},
+      {{"fmtc", "a", "$CHAR", "1", "2", "3"}, 2, "", "fmtc takes VALUE FORMAT [WIDTH [DECIMALS]]"},
+      {{"readn", "1"}, 2, "", "readn takes VALUE INFORMAT [WIDTH [DECIMALS]]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+    check(c, qvohost(c.args));
+  }
+  // How results end under -z is the stream's business; here: it is an option.
+  for (const char* z : {"-z", "--zero-terminated"}) {
+    const Process r = qvohost({z, "fmtc", "AB", "$HEX4."});
+    EXPECT_EQ(r.exit_code, 0) << z;
+    EXPECT_EQ(r.out.substr(0, 4), "4142") << z;
+    EXPECT_EQ(r.err, "") << z;
+  }
+}
+
+// -h, --help and help print the same text, whatever else is given, and every
+// line of it fits 80 columns.
+TEST(QvohostTest, Help) {
   const Process help = qvohost({"--help"});
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_NE(help.out.find("usage: qvohost"), std::string::npos);
+  EXPECT_EQ(help.err, "");
+  EXPECT_TRUE(help.out.starts_with("usage: qvohost [OPTION]... COMMAND [ARG]...\n")) << help.out;
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"-h"}, {"help"}, {"fmtc", "a", "--help"}, {"-zh"}, {"--module=/nonexistent", "-h"}}) {
+    const Process r = qvohost(args);
+    EXPECT_EQ(r.exit_code, 0) << args[0];
+    EXPECT_EQ(r.out, help.out) << args[0];
+  }
+  std::istringstream lines(help.out);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(line.size(), 80U) << line;
+    EXPECT_EQ(line.find('\t'), std::string::npos) << line;
+  }
+}
+
+// --version: qvohost's version, then the module's path, build ID and release;
+// qvohost's line even when the module cannot be loaded.
+TEST(QvohostTest, Version) {
+  const std::string first = "qvohost (qvowupif) " QVO_PROJECT_VERSION "\n";
+  const std::string id = devhost::gnu_build_id(QVO_MODULE_PATH);
+  devhost::Host host;
+  const devhost::Module module(QVO_MODULE_PATH, host);
+  const std::string expected =
+      first + "module   " + QVO_MODULE_PATH + "\nbuild id " +
+      devhost::to_hex(reinterpret_cast<const uint8_t*>(id.data()), id.size()) + "\nrelease  " +
+      module.version().release_id + "\n";
+  ASSERT_EQ(id.size(), 20U);  // SHA-1, as the build links it
+
+  const Case cases[] = {
+      {{"--version", std::string("--module=") + QVO_MODULE_PATH}, 0, expected, ""},
+      {{"--module", QVO_MODULE_PATH, "fmtc", "a", "--version"}, 0, expected, ""},
+      {{"--version", "--module=/nonexistent.so"}, 3, first, "qvohost: cannot load the module: "},
+      {{"--version", "--module", BROKEN_NO_VERSION_PATH},
+       1,
+       first + "module   " + BROKEN_NO_VERSION_PATH + "\nbuild id ",
+       "exports no rzvercn1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const Process r = qvohost(c.args);
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    EXPECT_TRUE(r.out.starts_with(c.out)) << r.out;
+    if (c.exit_code == 0) EXPECT_EQ(r.out, c.out);
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    if (c.err.empty()) EXPECT_EQ(r.err, "");
+  }
 }
 
 // Modules that load but hold faults that info runs into: it names them,

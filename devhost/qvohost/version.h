@@ -1,0 +1,20 @@
+// qvohost --version: the command's version, then the module's release and
+// GNU build ID, which together name what a run used.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "devhost/loader.h"
+
+namespace qvohost {
+
+// "qvohost (qvowupif) VERSION" and a newline: the version of the build.
+std::string version_line();
+
+// The module's path, the release its version record names, and the GNU
+// build ID of its file. Throws std::runtime_error when the module exports no
+// version record, after the lines that need none.
+void print_module_version(const devhost::Module& module, std::ostream& out);
+
+}  // namespace qvohost
