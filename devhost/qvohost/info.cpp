@@ -6,8 +6,8 @@
 #include <ctime>
 #include <string>
 
-#include "devhost/elf_file.h"
-#include "devhost/sha256.h"
+#include "devhost/loader/elf_file.h"
+#include "devhost/loader/sha256.h"
 
 namespace qvohost {
 namespace {

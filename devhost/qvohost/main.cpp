@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "devhost/loader.h"
+#include "devhost/loader/loader.h"
 #include "devhost/qvohost/info.h"
 #include "devhost/qvohost/options.h"
 #include "devhost/qvohost/output.h"

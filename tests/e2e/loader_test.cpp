@@ -1,5 +1,5 @@
 // Loading the built module, and refusing broken ones.
-#include "devhost/loader.h"
+#include "devhost/loader/loader.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "devhost/elf_file.h"
+#include "devhost/loader/elf_file.h"
 #include "host/exports.h"
 
 namespace e2e {

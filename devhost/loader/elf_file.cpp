@@ -1,4 +1,4 @@
-#include "devhost/elf_file.h"
+#include "devhost/loader/elf_file.h"
 
 #include <elf.h>
 
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-#include "devhost/loader.h"
+#include "devhost/loader/loader.h"
 
 namespace devhost {
 namespace {

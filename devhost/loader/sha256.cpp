@@ -1,4 +1,4 @@
-#include "devhost/sha256.h"
+#include "devhost/loader/sha256.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "devhost/loader.h"
+#include "devhost/loader/loader.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "devhost/elf_file.h"
+#include "devhost/loader/elf_file.h"
 
 namespace devhost {
 namespace {
