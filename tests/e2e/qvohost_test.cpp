@@ -85,8 +85,12 @@ TEST(QvohostTest, ErrorsAreNamedAndExitNonzero) {
       {{"frobnicate"}, 2, "", "unknown command: frobnicate"},
       {{"--frobnicate", "fmtc", "a", "$F"}, 2, "", "unknown option: --frobnicate"},
       {{}, 2, "", "no command given"},
-      {{"--module", "/nonexistent.so", "fmtc", "a", "$F"}, 3, "", "no such file"},
+      {{"--module", "/nonexistent.so", "fmtc", "a", "$F"}, 3, "", "No such file or directory"},
       {{"--module", BROKEN_EYECATCHER_PATH, "fmtc", "a", "$F"}, 3, "", "eye-catcher"},
+      {{"--module", BROKEN_WILD_SLOT_PATH, "fmtn", "1", "F8."},
+       3,
+       "",
+       "the function table holds an address outside the module's code"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
@@ -171,8 +175,8 @@ TEST(QvohostTest, InfoAndHelp) {
   EXPECT_NE(help.out.find("usage: qvohost"), std::string::npos);
 }
 
-// Modules that load but hold faults that info runs into: it names them,
-// neither reading wild memory nor aborting.
+// Modules that hold faults that info runs into: it names them, neither
+// reading wild memory nor aborting.
 TEST(QvohostTest, InfoOnFaultyModules) {
   const struct {
     std::string path;
@@ -189,6 +193,18 @@ TEST(QvohostTest, InfoOnFaultyModules) {
        ""},
       {BROKEN_NO_VERSION_PATH, 1, "  [1] null\ndescriptor",
        std::string("qvohost: ") + BROKEN_NO_VERSION_PATH + " exports no rzvercn1\n"},
+      {BROKEN_WILD_ENTRY_PATH, 3, "",
+       std::string("qvohost: cannot load the module: ") + BROKEN_WILD_ENTRY_PATH +
+           ": entry 0 of the entry list (0x4141414141414141) points "
+           "outside the module\n"},
+      {BROKEN_WILD_COPYRIGHT_PATH, 3, "  entry list     mcn_pcns\n",
+       std::string("qvohost: cannot load the module: ") + BROKEN_WILD_COPYRIGHT_PATH +
+           ": the copyright text (0x4141414141414141) lies outside the "
+           "module\n"},
+      {BROKEN_WILD_VERSION_TEXT_PATH, 3, "function table",
+       std::string("qvohost: cannot load the module: ") + BROKEN_WILD_VERSION_TEXT_PATH +
+           ": the version record's hotfix text (0x4141414141414141) "
+           "lies outside the module\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
