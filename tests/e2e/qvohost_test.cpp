@@ -194,16 +194,16 @@ TEST(QvohostTest, InfoOnFaultyModules) {
       {BROKEN_NO_VERSION_PATH, 1, "  [1] null\ndescriptor",
        std::string("qvohost: ") + BROKEN_NO_VERSION_PATH + " exports no rzvercn1\n"},
       {BROKEN_WILD_ENTRY_PATH, 3, "",
-       std::string("qvohost: cannot load the module: ") + BROKEN_WILD_ENTRY_PATH +
-           ": entry 0 of the entry list (0x4141414141414141) points "
+       std::string("qvohost: cannot load the module ") + BROKEN_WILD_ENTRY_PATH +
+           " (from the command line): entry 0 of the entry list (0x4141414141414141) points "
            "outside the module\n"},
       {BROKEN_WILD_COPYRIGHT_PATH, 3, "  entry list     mcn_pcns\n",
-       std::string("qvohost: cannot load the module: ") + BROKEN_WILD_COPYRIGHT_PATH +
-           ": the copyright text (0x4141414141414141) lies outside the "
+       std::string("qvohost: cannot load the module ") + BROKEN_WILD_COPYRIGHT_PATH +
+           " (from the command line): the copyright text (0x4141414141414141) lies outside the "
            "module\n"},
       {BROKEN_WILD_VERSION_TEXT_PATH, 3, "function table",
-       std::string("qvohost: cannot load the module: ") + BROKEN_WILD_VERSION_TEXT_PATH +
-           ": the version record's hotfix text (0x4141414141414141) "
+       std::string("qvohost: cannot load the module ") + BROKEN_WILD_VERSION_TEXT_PATH +
+           " (from the command line): the version record's hotfix text (0x4141414141414141) "
            "lies outside the module\n"},
   };
   for (const auto& c : cases) {
