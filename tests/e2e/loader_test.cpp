@@ -195,6 +195,21 @@ TEST(LoaderTest, ContainsOnlyWhatLiesInOneLoadedSegment) {
   EXPECT_EQ(module.text(module.image().copyright, "copyright")->substr(0, 1), "C");
 }
 
+// The dynamic loader knows a module by its /proc/self/fd path. One that stays
+// mapped after unloading must not be handed out again for the next module
+// opened, which would otherwise get the same descriptor number.
+TEST(LoaderTest, AModuleThatStaysMappedIsNotMistakenForTheNext) {
+  devhost::Host host;
+  { const devhost::Module sticky(NODELETE_MODULE_PATH, host); }
+  try {
+    const devhost::Module module(QVO_MODULE_PATH, host);
+    EXPECT_EQ(module.table().fncput_n, module.symbol("fncput"));
+    EXPECT_NE(module.symbol("fncput"), nullptr);
+  } catch (const LoadError& e) {
+    ADD_FAILURE() << e.what();
+  }
+}
+
 // Texts and routines the loaded module hands over later are checked too.
 TEST(LoaderTest, VersionRecordOutsideTheModuleIsRefused) {
   const struct {
