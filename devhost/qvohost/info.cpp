@@ -29,7 +29,11 @@ std::string field(const char* p, size_t size) {
 // A text the module points at, checked to lie in it (LoadError otherwise).
 std::string text(const devhost::Module& module, const char* p, const char* what) {
   const auto t = module.text(p, what);
-  return t ? "\"" + std::string(*t) + "\"" : "(null)";
+  if (!t) return "(null)";
+  std::string out = "\"";
+  out.append(*t);
+  out.push_back('"');
+  return out;
 }
 
 // The exported name at an address of the module, or the address.
