@@ -1,7 +1,6 @@
 // Where qvohost takes its module from, and what it says when it cannot load
 // it: a copy of qvohost in a folder of its own, with files beside it.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -32,7 +31,6 @@ class ModulePathTest : public ::testing::Test {
   }
   void TearDown() override {
     std::error_code ignored;
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::remove_all(dir_, ignored);
   }
 
@@ -84,7 +82,7 @@ struct Placed {
   std::string said;               // how the message names the origin
 };
 
-// Runs qvohost so that it takes its module from `origin`, found at `path`.
+// How to run qvohost so that it takes its module from `origin`.
 Placed place(Origin origin, const fs::path& outside, const fs::path& beside,
              const fs::path& installed) {
   const std::vector<std::string> call = {"fmtc", "a", "$HEX2."};
