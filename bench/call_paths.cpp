@@ -6,7 +6,7 @@
 #include "devhost/call.h"
 #include "devhost/engine/engine.h"
 #include "devhost/host.h"
-#include "devhost/loader.h"
+#include "devhost/loader/loader.h"
 #include "devhost/result_area.h"
 #include "host/image.h"
 

@@ -30,7 +30,7 @@
 #include "devhost/call.h"
 #include "devhost/engine/catalog.h"
 #include "devhost/host.h"
-#include "devhost/loader.h"
+#include "devhost/loader/loader.h"
 #include "devhost/result_area.h"
 #include "host/services.h"
 

@@ -6,8 +6,7 @@
 #include <ctime>
 #include <string>
 
-#include "devhost/elf_file.h"
-#include "devhost/sha256.h"
+#include "devhost/loader/sha256.h"
 
 namespace qvohost {
 namespace {
@@ -27,7 +26,15 @@ std::string field(const char* p, size_t size) {
   return out + "\"";
 }
 
-std::string text(const char* p) { return p == nullptr ? "(null)" : "\"" + std::string(p) + "\""; }
+// A text the module points at, checked to lie in it (LoadError otherwise).
+std::string text(const devhost::Module& module, const char* p, const char* what) {
+  const auto t = module.text(p, what);
+  if (!t) return "(null)";
+  std::string out = "\"";
+  out.append(*t);
+  out.push_back('"');
+  return out;
+}
 
 // The exported name at an address of the module, or the address.
 std::string name_of(const void* address) {
@@ -50,7 +57,8 @@ std::string utc(int64_t seconds) {
   return buf;
 }
 
-void print_image(const MCNINFO& m, std::ostream& out) {
+void print_image(const devhost::Module& module, std::ostream& out) {
+  const MCNINFO& m = module.image();
   out << "image block (vi_mcn)\n"
       << "  eye-catcher    " << field(m.eyecatcher, sizeof m.eyecatcher) << "\n"
       << "  word 24        " << m.word24 << "\n"
@@ -59,7 +67,7 @@ void print_image(const MCNINFO& m, std::ostream& out) {
       << "  release id     " << field(m.release_id, sizeof m.release_id) << "\n"
       << "  build date     " << field(m.build_date, sizeof m.build_date) << "\n"
       << "  entry list     " << name_of(static_cast<const void*>(m.pcns)) << "\n"
-      << "  copyright      " << text(m.copyright) << "\n"
+      << "  copyright      " << text(module, m.copyright, "copyright") << "\n"
       << "  digits         " << field(m.digits, sizeof m.digits) << "\n";
 }
 
@@ -110,31 +118,32 @@ void print_table(const FNCTAB& t, std::ostream& out) {
       << "  format, number       " << name_of(t.fncput_n) << "\n";
 }
 
-void print_version(const VERCON& v, std::ostream& out) {
+// version() has checked each text; the names here are for the messages only.
+void print_version(const devhost::Module& module, std::ostream& out) {
+  const VERCON v = module.version();
+  auto t = [&module](const char* p) { return text(module, p, "version record's"); };
   out << "version record (rzvercn1)\n"
-      << "  release id     " << text(v.release_id) << "\n"
-      << "  location       " << text(v.location) << "\n"
+      << "  release id     " << t(v.release_id) << "\n"
+      << "  location       " << t(v.location) << "\n"
       << "  build time     " << v.build_time << " (" << utc(v.build_time) << ")\n"
-      << "  build text     " << text(v.build_text) << "\n"
-      << "  codes          " << text(v.code4) << " " << text(v.code3) << " " << text(v.code5)
-      << "\n"
-      << "  tokens         " << text(v.token1) << " " << text(v.token2) << " " << text(v.token3)
-      << "\n"
-      << "  keys           " << text(v.version) << " " << text(v.colons) << "\n"
-      << "  hotfix         " << text(v.hotfix) << "\n"
-      << "  description    " << text(v.description) << "\n"
-      << "  empty texts    " << text(v.empty16) << " " << text(v.empty64) << " " << text(v.empty88)
-      << "\n";
+      << "  build text     " << t(v.build_text) << "\n"
+      << "  codes          " << t(v.code4) << " " << t(v.code3) << " " << t(v.code5) << "\n"
+      << "  tokens         " << t(v.token1) << " " << t(v.token2) << " " << t(v.token3) << "\n"
+      << "  keys           " << t(v.version) << " " << t(v.colons) << "\n"
+      << "  hotfix         " << t(v.hotfix) << "\n"
+      << "  description    " << t(v.description) << "\n"
+      << "  empty texts    " << t(v.empty16) << " " << t(v.empty64) << " " << t(v.empty88) << "\n";
 }
 
-// The file's GNU build ID and SHA-256, which match a deployed file to a build.
-void print_file(const std::string& path, std::ostream& out) {
+// The GNU build ID and SHA-256 of the file loaded, which match a deployed
+// file to a build.
+void print_file(const devhost::ElfFile& file, std::ostream& out) {
   try {
-    const std::string id = devhost::gnu_build_id(path);
+    const std::string id = file.gnu_build_id();
     const auto* bytes = reinterpret_cast<const uint8_t*>(id.data());
     out << "build id         " << (id.empty() ? "(none)" : devhost::to_hex(bytes, id.size()))
         << "\n"
-        << "sha-256          " << devhost::sha256_file(path) << "\n";
+        << "sha-256          " << file.sha256() << "\n";
   } catch (const std::exception& e) {
     out << "file             unreadable: " << e.what() << "\n";
   }
@@ -144,14 +153,14 @@ void print_file(const std::string& path, std::ostream& out) {
 
 void print_info(const devhost::Module& module, std::ostream& out) {
   out << "module           " << module.path() << "\n";
-  print_file(module.path(), out);
+  print_file(module.file(), out);
   out << "entry point      " << name_of(module.symbol("mcn_main")) << " (ELF entry 0x" << std::hex
       << module.elf_entry() << std::dec << ")\n";
-  print_image(module.image(), out);
+  print_image(module, out);
   print_entries(module, out);
   print_descriptor(module.descriptor(), out);
   print_table(module.table(), out);
-  print_version(module.version(), out);
+  print_version(module, out);
 }
 
 }  // namespace qvohost

@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "devhost/loader.h"
+#include "devhost/loader/loader.h"
 
 namespace qvohost {
 

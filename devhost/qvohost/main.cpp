@@ -1,18 +1,16 @@
 // qvohost: runs the four functions of a qvowupif module from the shell, through
 // the same path the QVO host takes (see devhost/README.md).
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "devhost/loader.h"
+#include "devhost/loader/loader.h"
 #include "devhost/qvohost/info.h"
+#include "devhost/qvohost/module_path.h"
 #include "devhost/qvohost/options.h"
 #include "devhost/qvohost/output.h"
 #include "devhost/qvohost/runner.h"
@@ -25,30 +23,6 @@ namespace {
 constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitLoad = 3;
-constexpr char kModuleFile[] = "qvowupif.so";
-
-// The folder of this command, with its final '/', or empty when unknown.
-std::string executable_folder() {
-  std::string self(4096, '\0');
-  const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
-  if (n <= 0) return "";
-  self.resize(static_cast<size_t>(n));
-  return self.substr(0, self.rfind('/') + 1);
-}
-
-// --module, else $QVO_MODULE, else the module beside this command (the build
-// tree), else the installed module folder relative to this command. When
-// neither file exists the last is named, so the error says where it was looked for.
-std::string module_path(const Options& o) {
-  if (!o.module.empty()) return o.module;
-  if (const char* env = std::getenv("QVO_MODULE"); env != nullptr && *env != '\0') return env;
-  const std::string folder = executable_folder();
-  std::string beside = folder + kModuleFile;
-  if (folder.empty() || std::filesystem::exists(beside)) return beside;
-  const std::filesystem::path installed =
-      std::filesystem::path(folder) / QVO_MODULE_FROM_BIN / kModuleFile;
-  return installed.lexically_normal().string();
-}
 
 // A full disk or a closed pipe shows only when the output is flushed.
 int write_failed() {
@@ -61,25 +35,25 @@ bool write_out(std::string_view text) {
   return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
 }
 
-int run_info(const Options& o) {
+int run_info(const std::string& module_path) {
   devhost::Host host;
-  const devhost::Module module(module_path(o), host);
+  const devhost::Module module(module_path, host);
   print_info(module, std::cout);
   return std::cout.flush() ? 0 : write_failed();
 }
 
 // qvohost's own line comes first, so that it is printed even when the
 // module cannot be loaded (that error follows on standard error, exit 3).
-int run_version(const Options& o) {
+int run_version(const std::string& module_path) {
   if (!write_out(version_line())) return write_failed();
   devhost::Host host;
-  const devhost::Module module(module_path(o), host);
+  const devhost::Module module(module_path, host);
   print_module_version(module, std::cout);
   return std::cout.flush() ? 0 : write_failed();
 }
 
-int run_conversion(const Options& o) {
-  Runner runner(o, module_path(o));
+int run_conversion(const Options& o, const std::string& module_path) {
+  Runner runner(o, module_path);
   if (o.value == "-") return stream_lines(runner, o.show, stdin, stdout, stderr);
   const Outcome outcome = runner.run(o.value);
   if (!outcome.ok) (void)std::fprintf(stderr, "qvohost: %s\n", outcome.message.c_str());
@@ -100,19 +74,20 @@ int run(const std::vector<std::string>& args) {
                        e.what());
     return kExitUsage;
   }
+  const ModulePath module = find_module(o.module);
   try {
     switch (o.command) {
       case Command::kHelp:
         return write_out(usage_text()) ? 0 : write_failed();
       case Command::kVersion:
-        return run_version(o);
+        return run_version(module.path);
       case Command::kInfo:
-        return run_info(o);
+        return run_info(module.path);
       default:
-        return run_conversion(o);
+        return run_conversion(o, module.path);
     }
   } catch (const devhost::LoadError& e) {
-    (void)std::fprintf(stderr, "qvohost: cannot load the module: %s\n", e.what());
+    (void)std::fprintf(stderr, "qvohost: %s\n", load_error_message(e, module.origin).c_str());
     return kExitLoad;
   } catch (const std::exception& e) {
     // A module that lacks something besides loading, or no memory left.

@@ -7,7 +7,7 @@
 
 #include "devhost/call.h"
 #include "devhost/host.h"
-#include "devhost/loader.h"
+#include "devhost/loader/loader.h"
 #include "devhost/qvohost/options.h"
 #include "devhost/result_area.h"
 

@@ -2,15 +2,15 @@
 
 #include <cstdint>
 
-#include "devhost/elf_file.h"
-#include "devhost/sha256.h"
+#include "devhost/loader/elf_file.h"
+#include "devhost/loader/sha256.h"
 
 namespace qvohost {
 
 std::string version_line() { return "qvohost (qvowupif) " QVOHOST_VERSION "\n"; }
 
 void print_module_version(const devhost::Module& module, std::ostream& out) {
-  const std::string id = devhost::gnu_build_id(module.path());
+  const std::string id = module.file().gnu_build_id();
   const auto* bytes = reinterpret_cast<const uint8_t*>(id.data());
   out << "module   " << module.path() << "\n"
       << "build id " << (id.empty() ? "(none)" : devhost::to_hex(bytes, id.size())) << "\n";

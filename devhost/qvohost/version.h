@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "devhost/loader.h"
+#include "devhost/loader/loader.h"
 
 namespace qvohost {
 

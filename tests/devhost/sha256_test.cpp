@@ -1,6 +1,6 @@
 // SHA-256 against published test vectors and digests taken with sha256sum,
 // lengths chosen around the padding boundaries (55, 56, 63, 64, 65 bytes).
-#include "devhost/sha256.h"
+#include "devhost/loader/sha256.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,14 @@
 // Tiny modules with one fault each, chosen by a compile definition. A loader
 // must refuse BROKEN_EYECATCHER, BROKEN_NO_DESCRIPTOR, BROKEN_NULL_REGISTRATION
-// and the module linked without an entry point (see CMakeLists.txt). It loads
-// the others, which trouble a host that reads further: BROKEN_NO_VERSION
-// exports no rzvercn1; the entry list of BROKEN_UNENDED_LIST has no closing
+// and the module linked without an entry point (see CMakeLists.txt), and the
+// modules that hand over an address outside themselves: an entry-list word
+// before the descriptor (BROKEN_WILD_ENTRY), the registration routine
+// (BROKEN_WILD_REGISTRATION), the function table (BROKEN_WILD_TABLE) or one of
+// its routines (BROKEN_WILD_SLOT). It loads the others, which trouble a host
+// that reads further: BROKEN_NO_VERSION exports no rzvercn1, that of
+// BROKEN_DATA_VERSION is data, not code; a text of the version record
+// (BROKEN_WILD_VERSION_TEXT) or the copyright (BROKEN_WILD_COPYRIGHT) points
+// outside the module; the entry list of BROKEN_UNENDED_LIST has no closing
 // null but a word that is no address in the module, that of BROKEN_LONG_LIST
 // runs on for more entries than a host takes.
 #include <cstdint>
@@ -16,13 +22,24 @@ extern "C" {
 extern const PCNENTRY pcn_QVOWUPIF;
 extern const MCNINFO vi_mcn;
 
+// An address no module is loaded at (not even a canonical x86-64 address).
+constexpr uintptr_t kWild = 0x4141414141414141;
+
+// Every slot holds this routine, so that the table's addresses are code in the module.
+int refuse_call() { return 1; }
+
 #if defined(BROKEN_NULL_REGISTRATION)
 void* qvowupif() { return nullptr; }
+#elif defined(BROKEN_WILD_TABLE)
+void* qvowupif() { return reinterpret_cast<void*>(kWild); }
 #else
 void* qvowupif() {
   static FNCTAB table{};
-  static int dummy = 0;
-  table.fncinpc = table.fncinpn = table.fncput_c = table.fncput_n = &dummy;
+  void* const routine = reinterpret_cast<void*>(&refuse_call);
+  table.fncinpc = table.fncinpn = table.fncput_c = table.fncput_n = routine;
+#if defined(BROKEN_WILD_SLOT)
+  table.fncput_n = reinterpret_cast<void*>(kWild);
+#endif
   return &table;
 }
 #endif
@@ -39,10 +56,14 @@ constexpr char kEye[24] = "QVO_Image_Informatio?=";
 constexpr char kEye[24] = "QVO_Image_Information=";
 #endif
 
-constexpr PCNENTRY pcn_QVOWUPIF = [] {
+const PCNENTRY pcn_QVOWUPIF = [] {
   PCNENTRY e{};
   for (int i = 0; i < 16; ++i) e.name[i] = kName[i];
+#if defined(BROKEN_WILD_REGISTRATION)
+  e.routine = reinterpret_cast<void* (*)()>(kWild);
+#else
   e.routine = qvowupif;
+#endif
   return e;
 }();
 
@@ -64,22 +85,38 @@ constexpr LongList kList = [] {
   return l;
 }();
 constexpr const void* const* kEntries = kList.entries;
+#elif defined(BROKEN_WILD_ENTRY)
+extern const void* const mcn_pcns[3];
+const void* const mcn_pcns[3] = {reinterpret_cast<const void*>(kWild), &pcn_QVOWUPIF, nullptr};
+constexpr const void* const* kEntries = mcn_pcns;
 #else
 extern const void* const mcn_pcns[2];
 constexpr const void* mcn_pcns[2] = {&pcn_QVOWUPIF, nullptr};
 constexpr const void* const* kEntries = mcn_pcns;
 #endif
 
-constexpr MCNINFO vi_mcn = [] {
+const MCNINFO vi_mcn = [] {
   MCNINFO m{};
   for (int i = 0; i < 24; ++i) m.eyecatcher[i] = kEye[i];
   m.pcns = kEntries;
+#if defined(BROKEN_WILD_COPYRIGHT)
+  m.copyright = reinterpret_cast<const char*>(kWild);
+#endif
   return m;
 }();
 
-#if !defined(BROKEN_NO_VERSION)
-// An empty version record: every text slot null.
-void rzvercn1(void* out) { std::memset(out, 0, sizeof(VERCON)); }
+#if defined(BROKEN_DATA_VERSION)
+// Bytes where a routine should be.
+extern const unsigned char rzvercn1[16];
+const unsigned char rzvercn1[16] = {};
+#elif !defined(BROKEN_NO_VERSION)
+// An empty version record: every text slot null but, in BROKEN_WILD_VERSION_TEXT, one.
+void rzvercn1(void* out) {
+  std::memset(out, 0, sizeof(VERCON));
+#if defined(BROKEN_WILD_VERSION_TEXT)
+  static_cast<VERCON*>(out)->hotfix = reinterpret_cast<const char*>(kWild);
+#endif
+}
 #endif
 
 void* mcn_main(GCB* /*gcb*/, void* /*pidb*/) { return const_cast<MCNINFO*>(&vi_mcn); }

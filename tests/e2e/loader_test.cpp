@@ -1,5 +1,5 @@
 // Loading the built module, and refusing broken ones.
-#include "devhost/loader.h"
+#include "devhost/loader/loader.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,8 +10,9 @@
 #include <fstream>
 #include <string>
 
-#include "devhost/elf_file.h"
+#include "devhost/loader/elf_file.h"
 #include "host/exports.h"
+#include "tests/support/elf_patch.h"
 
 namespace e2e {
 namespace {
@@ -74,7 +75,8 @@ std::string head_of(const char* path, size_t n) {
 
 TEST(LoaderTest, RefusesBrokenModulesSayingWhy) {
   const Broken cases[] = {
-      {"missing file", "/nonexistent/qvowupif.so", Kind::kNoFile, "no such file"},
+      {"missing file", "/nonexistent/qvowupif.so", Kind::kNoFile, "No such file or directory"},
+      {"directory", ::testing::TempDir(), Kind::kNoFile, "Is a directory"},
       {"text file", write_file("not_elf.so", "this is not a shared object\n"),
        Kind::kNotSharedObject, "not a shared object"},
       {"short file",
@@ -84,6 +86,12 @@ TEST(LoaderTest, RefusesBrokenModulesSayingWhy) {
        Kind::kNotSharedObject, "not a shared object"},
       {"truncated module", write_file("truncated.so", head_of(QVO_MODULE_PATH, 4096)),
        Kind::kNotSharedObject, "ends before its segments do"},
+      {"first loaded segment retyped",
+       write_file("retyped.so", testsupport::with_first_load_retyped(QVO_MODULE_PATH)),
+       Kind::kNotSharedObject, "its dynamic section points outside its loaded segments"},
+      {"dynamic section moved",
+       write_file("dynamic_moved.so", testsupport::with_dynamic_moved_out(QVO_MODULE_PATH)),
+       Kind::kNotSharedObject, "its dynamic section lies outside its loaded segments"},
       {"no entry point", BROKEN_NO_ENTRY_PATH, Kind::kNoEntryPoint, "has no entry point"},
       {"entry point elsewhere", BROKEN_WRONG_ENTRY_PATH, Kind::kNoEntryPoint, "is not mcn_main"},
       {"wrong eye-catcher", BROKEN_EYECATCHER_PATH, Kind::kBadEyeCatcher, "eye-catcher"},
@@ -91,6 +99,14 @@ TEST(LoaderTest, RefusesBrokenModulesSayingWhy) {
        "no descriptor named qvowupif"},
       {"registration returns null", BROKEN_NULL_REGISTRATION_PATH, Kind::kRegistrationFailed,
        "returned no function table"},
+      {"wild entry-list word", BROKEN_WILD_ENTRY_PATH, Kind::kOutsideModule,
+       "entry 0 of the entry list (0x4141414141414141) points outside the module"},
+      {"wild registration routine", BROKEN_WILD_REGISTRATION_PATH, Kind::kOutsideModule,
+       "the registration routine (0x4141414141414141) lies outside the module's code"},
+      {"wild function table", BROKEN_WILD_TABLE_PATH, Kind::kOutsideModule,
+       "the function table (0x4141414141414141) lies neither in the module"},
+      {"wild table slot", BROKEN_WILD_SLOT_PATH, Kind::kOutsideModule,
+       "the function table holds an address outside the module's code (0x4141414141414141)"},
   };
   for (const Broken& c : cases) {
     SCOPED_TRACE(c.what);
@@ -137,6 +153,89 @@ TEST(LoaderTest, LoadsABareNameFromTheCurrentFolder) {
 
   ASSERT_EQ(chdir(cwd.c_str()), 0);
   std::filesystem::remove_all(folder);
+}
+
+// dlopen would expand "$ORIGIN" to the folder of this test's executable,
+// where no module lies; the loader opens the folder of that name instead.
+TEST(LoaderTest, LoadsTheFileItChecksWhateverThePathHolds) {
+  std::string folder = ::testing::TempDir() + "origin-XXXXXX";
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  std::filesystem::create_directory(folder + "/$ORIGIN");
+  std::filesystem::copy_file(QVO_MODULE_PATH, folder + "/$ORIGIN/qvowupif.so");
+  const std::string cwd = std::filesystem::current_path();
+  ASSERT_EQ(chdir(folder.c_str()), 0);
+
+  devhost::Host host;
+  try {
+    const devhost::Module module("$ORIGIN/qvowupif.so", host);
+    EXPECT_STREQ(module.descriptor().name, "qvowupif");
+    EXPECT_EQ(module.file().sha256(), devhost::ElfFile(QVO_MODULE_PATH).sha256());
+  } catch (const LoadError& e) {
+    ADD_FAILURE() << e.what();
+  }
+
+  ASSERT_EQ(chdir(cwd.c_str()), 0);
+  std::filesystem::remove_all(folder);
+}
+
+TEST(LoaderTest, ContainsOnlyWhatLiesInOneLoadedSegment) {
+  devhost::Host host;
+  const devhost::Module module(QVO_MODULE_PATH, host);
+  const auto* image = reinterpret_cast<const char*>(&module.image());
+  const void* code = module.symbol("fncput");
+  const int on_stack = 0;
+  EXPECT_TRUE(module.contains(image, sizeof(MCNINFO)));
+  EXPECT_TRUE(module.contains(code, 1));
+  EXPECT_FALSE(module.contains(&on_stack, sizeof on_stack));
+  EXPECT_FALSE(module.contains(nullptr, 1));
+  EXPECT_FALSE(module.contains(image, size_t{1} << 40));  // runs past the segment's end
+  EXPECT_TRUE(module.contains_code(code));
+  EXPECT_FALSE(module.contains_code(image));  // data, not code
+  EXPECT_FALSE(module.contains_code(&on_stack));
+  EXPECT_EQ(module.text(module.image().copyright, "copyright")->substr(0, 1), "C");
+}
+
+// The dynamic loader knows a module by its /proc/self/fd path. One that stays
+// mapped after unloading must not be handed out again for the next module
+// opened, which would otherwise get the same descriptor number.
+TEST(LoaderTest, AModuleThatStaysMappedIsNotMistakenForTheNext) {
+  devhost::Host host;
+  { const devhost::Module sticky(NODELETE_MODULE_PATH, host); }
+  try {
+    const devhost::Module module(QVO_MODULE_PATH, host);
+    EXPECT_EQ(module.table().fncput_n, module.symbol("fncput"));
+    EXPECT_NE(module.symbol("fncput"), nullptr);
+  } catch (const LoadError& e) {
+    ADD_FAILURE() << e.what();
+  }
+}
+
+// Texts and routines the loaded module hands over later are checked too.
+TEST(LoaderTest, VersionRecordOutsideTheModuleIsRefused) {
+  const struct {
+    const char* path;
+    const char* message;
+  } cases[] = {
+      {BROKEN_WILD_VERSION_TEXT_PATH,
+       "the version record's hotfix text (0x4141414141414141) lies outside the module"},
+      {BROKEN_DATA_VERSION_PATH, "rzvercn1 lies outside the module's code"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    devhost::Host host;
+    const devhost::Module module(c.path, host);
+    try {
+      (void)module.version();
+      ADD_FAILURE() << "no error";
+    } catch (const LoadError& e) {
+      EXPECT_EQ(e.kind(), Kind::kOutsideModule);
+      EXPECT_EQ(e.reason(), c.message);
+    }
+  }
+  devhost::Host host;
+  const devhost::Module module(BROKEN_WILD_COPYRIGHT_PATH, host);
+  EXPECT_THROW((void)module.text(module.image().copyright, "copyright"), LoadError);
+  EXPECT_EQ(module.text(nullptr, "copyright"), std::nullopt);
 }
 
 TEST(LoaderTest, ReadsTheGnuBuildId) {

@@ -9,7 +9,7 @@
 
 #include "devhost/call.h"
 #include "devhost/host.h"
-#include "devhost/loader.h"
+#include "devhost/loader/loader.h"
 #include "devhost/result_area.h"
 
 namespace e2e {

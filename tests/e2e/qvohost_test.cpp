@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "devhost/elf_file.h"
 #include "devhost/host.h"
-#include "devhost/loader.h"
-#include "devhost/sha256.h"
+#include "devhost/loader/elf_file.h"
+#include "devhost/loader/loader.h"
+#include "devhost/loader/sha256.h"
 #include "tests/support/run_command.h"
 
 namespace e2e {
@@ -90,8 +90,12 @@ TEST(QvohostTest, ErrorsAreNamedAndExitNonzero) {
       {{"frobnicate"}, 2, "", "unknown command: frobnicate"},
       {{"--frobnicate", "fmtc", "a", "$F"}, 2, "", "unknown option: --frobnicate"},
       {{}, 2, "", "no command given"},
-      {{"--module", "/nonexistent.so", "fmtc", "a", "$F"}, 3, "", "no such file"},
+      {{"--module", "/nonexistent.so", "fmtc", "a", "$F"}, 3, "", "No such file or directory"},
       {{"--module", BROKEN_EYECATCHER_PATH, "fmtc", "a", "$F"}, 3, "", "eye-catcher"},
+      {{"--module", BROKEN_WILD_SLOT_PATH, "fmtn", "1", "F8."},
+       3,
+       "",
+       "the function table holds an address outside the module's code"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
@@ -253,7 +257,10 @@ TEST(QvohostTest, Version) {
   const Case cases[] = {
       {{"--version", std::string("--module=") + QVO_MODULE_PATH}, 0, expected, ""},
       {{"--module", QVO_MODULE_PATH, "fmtc", "a", "--version"}, 0, expected, ""},
-      {{"--version", "--module=/nonexistent.so"}, 3, first, "qvohost: cannot load the module: "},
+      {{"--version", "--module=/nonexistent.so"},
+       3,
+       first,
+       "qvohost: cannot load the module /nonexistent.so (from the command line): "},
       {{"--version", "--module", BROKEN_NO_VERSION_PATH},
        1,
        first + "module   " + BROKEN_NO_VERSION_PATH + "\nbuild id ",
@@ -270,8 +277,8 @@ TEST(QvohostTest, Version) {
   }
 }
 
-// Modules that load but hold faults that info runs into: it names them,
-// neither reading wild memory nor aborting.
+// Modules that hold faults that info runs into: it names them, neither
+// reading wild memory nor aborting.
 TEST(QvohostTest, InfoOnFaultyModules) {
   const struct {
     std::string path;
@@ -288,6 +295,18 @@ TEST(QvohostTest, InfoOnFaultyModules) {
        ""},
       {BROKEN_NO_VERSION_PATH, 1, "  [1] null\ndescriptor",
        std::string("qvohost: ") + BROKEN_NO_VERSION_PATH + " exports no rzvercn1\n"},
+      {BROKEN_WILD_ENTRY_PATH, 3, "",
+       std::string("qvohost: cannot load the module ") + BROKEN_WILD_ENTRY_PATH +
+           " (from the command line): entry 0 of the entry list (0x4141414141414141) points "
+           "outside the module\n"},
+      {BROKEN_WILD_COPYRIGHT_PATH, 3, "  entry list     mcn_pcns\n",
+       std::string("qvohost: cannot load the module ") + BROKEN_WILD_COPYRIGHT_PATH +
+           " (from the command line): the copyright text (0x4141414141414141) lies outside the "
+           "module\n"},
+      {BROKEN_WILD_VERSION_TEXT_PATH, 3, "function table",
+       std::string("qvohost: cannot load the module ") + BROKEN_WILD_VERSION_TEXT_PATH +
+           " (from the command line): the version record's hotfix text (0x4141414141414141) "
+           "lies outside the module\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

@@ -53,7 +53,7 @@ CALLS
 # A file beside the command comes before the module folder.
 echo "not a module" >"$prefix/$bindir/qvowupif.so"
 if got=$(env -u QVO_MODULE "$prefix/$bindir/qvohost" fmtc AB '$HEX8.' 2>&1) ||
-   [[ $got != *"$prefix/$bindir/qvowupif.so is not a shared object"* ]]; then
+   [[ $got != *"$prefix/$bindir/qvowupif.so (beside the command): not a shared object"* ]]; then
   problem "qvohost with a file beside it: $got"
 fi
 rm "$prefix/$bindir/qvowupif.so"

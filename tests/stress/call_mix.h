@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "devhost/call.h"
-#include "devhost/loader.h"
+#include "devhost/loader/loader.h"
 #include "devhost/result_area.h"
 #include "devhost/task.h"
 

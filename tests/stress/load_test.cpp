@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "devhost/host.h"
-#include "devhost/loader.h"
+#include "devhost/loader/loader.h"
 #include "host/status.h"
 #include "tests/stress/call_mix.h"
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "devhost/qvohost/runner.h"
+#include "tests/support/elf_patch.h"
 #include "tests/support/run_command.h"
 
 namespace {
@@ -83,20 +84,25 @@ TEST_F(QvohostBadInput, ModulesItCannotLoad) {
     std::string path;
     std::string says;  // what the message names, beyond the path
   } cases[] = {
-      {(dir_ / "absent.so").string(), "no such file"},
-      {dir_.string(), "is not a shared object"},
-      {file("empty.so", "").string(), "is not a shared object"},
-      {file("text.so", "this is not a module\n").string(), "is not a shared object"},
-      {file("elf32.so", elf32).string(), "is not a shared object"},
+      {(dir_ / "absent.so").string(), "No such file or directory"},
+      {dir_.string(), "Is a directory"},
+      {file("empty.so", "").string(), "not a shared object"},
+      {file("text.so", "this is not a module\n").string(), "not a shared object"},
+      {file("elf32.so", elf32).string(), "not a shared object"},
       // Cut after the headers: its segments reach past the end of the file.
       {file("truncated.so", testsupport::slurp(QVO_MODULE_PATH).substr(0, 4096)).string(), ""},
+      // One field changed: the dynamic loader would fault mapping these.
+      {file("retyped.so", testsupport::with_first_load_retyped(QVO_MODULE_PATH)).string(),
+       "a malformed shared object"},
+      {file("dynamic.so", testsupport::with_dynamic_moved_out(QVO_MODULE_PATH)).string(),
+       "a malformed shared object"},
       {FOREIGN_MODULE_PATH, "no entry point"},
       {QVOHOST_PATH, "the dynamic loader refused it"},  // an executable, not a module
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     const Exit r = qvohost({"--module", c.path, "fmtc", "a", "$F"});
-    expect_failure(r, 3, "cannot load the module: " + c.path);
+    expect_failure(r, 3, "cannot load the module " + c.path + " (from the command line): ");
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
     expect_failure(qvohost({"info", c.path}), 3, c.says);

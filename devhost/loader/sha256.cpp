@@ -1,8 +1,11 @@
-#include "devhost/sha256.h"
+#include "devhost/loader/sha256.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace devhost {
@@ -98,15 +101,18 @@ std::string to_hex(const uint8_t* bytes, size_t size) {
   return out;
 }
 
-std::string sha256_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw std::runtime_error(path + ": cannot be read");
+std::string sha256_of(int fd) {
   Sha256 sha;
   std::array<char, 65536> chunk{};
-  while (file.read(chunk.data(), chunk.size()) || file.gcount() > 0) {
-    sha.update(chunk.data(), static_cast<size_t>(file.gcount()));
+  off_t at = 0;
+  for (;;) {
+    const ssize_t n = pread(fd, chunk.data(), chunk.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw std::runtime_error(std::string("read failed: ") + std::strerror(errno));
+    if (n == 0) break;
+    sha.update(chunk.data(), static_cast<size_t>(n));
+    at += n;
   }
-  if (file.bad()) throw std::runtime_error(path + ": read failed");
   const Sha256::Digest digest = sha.finish();
   return to_hex(digest.data(), digest.size());
 }

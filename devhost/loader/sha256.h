@@ -30,8 +30,8 @@ class Sha256 {
 };
 
 std::string to_hex(const uint8_t* bytes, size_t size);
-// The digest of a file's bytes in lower-case hexadecimal; throws
-// std::runtime_error when the file cannot be read.
-std::string sha256_file(const std::string& path);
+// The digest of an open file's bytes, read from its start, in lower-case
+// hexadecimal; throws std::runtime_error when the file cannot be read.
+std::string sha256_of(int fd);
 
 }  // namespace devhost

@@ -2,15 +2,20 @@
 // check that its ELF entry address is mcn_main, call mcn_main with the host's
 // GCB and PIDB anchor, check the image block's eye-catcher, walk the entry
 // list to the descriptor named "qvowupif", call its registration routine and
-// keep the function table it returns. Every failure throws a LoadError whose
-// kind and message say which step failed.
+// keep the function table it returns. Every address the module hands over is
+// checked to lie in its loaded segments before it is read or called. Every
+// failure throws a LoadError whose kind and message say which step failed.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "devhost/host.h"
+#include "devhost/loader/elf_file.h"
 #include "host/image.h"
 #include "host/records.h"
 
@@ -19,19 +24,26 @@ namespace devhost {
 class LoadError : public std::runtime_error {
  public:
   enum class Kind {
-    kNoFile,              // nothing at the path, or not readable
+    kNoFile,              // nothing at the path, not readable, or not a regular file
     kNotSharedObject,     // not an x86-64 ELF shared object
     kOpenFailed,          // the dynamic loader refused it
     kNoEntryPoint,        // no entry address, no mcn_main, or the entry is not mcn_main
     kBadEyeCatcher,       // mcn_main returned no block or one without the eye-catcher
     kNoDescriptor,        // the entry list holds no usable "qvowupif" descriptor
     kRegistrationFailed,  // the registration routine returned no (complete) table
+    kOutsideModule,       // an address the module handed over lies outside it
   };
-  LoadError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+  // what() is "path: reason".
+  LoadError(Kind kind, const std::string& path, const std::string& reason)
+      : std::runtime_error(path + ": " + reason), kind_(kind), path_(path), reason_(reason) {}
   [[nodiscard]] Kind kind() const { return kind_; }
+  [[nodiscard]] const std::string& path() const { return path_; }
+  [[nodiscard]] const std::string& reason() const { return reason_; }
 
  private:
   Kind kind_;
+  std::string path_;
+  std::string reason_;
 };
 
 inline constexpr char kRegistrationName[] = "qvowupif";
@@ -41,25 +53,36 @@ inline constexpr int kMaxEntries = 1024;
 class Module {
  public:
   // Loads the module at `path` into `host`; the host must outlive the module.
-  // A path without '/' names a file in the current folder, never one found
-  // on the library path, so the file checked is the file loaded.
+  // The path is opened once; the checks and the dynamic loader read that open
+  // file, so a path without '/' names a file in the current folder (never one
+  // on the library path) and "$ORIGIN" in a path is a folder's name.
   Module(const std::string& path, Host& host);
   ~Module();
   Module(const Module&) = delete;
   Module& operator=(const Module&) = delete;
 
-  [[nodiscard]] const std::string& path() const { return path_; }
+  [[nodiscard]] const std::string& path() const { return file_.path(); }
+  // The file as opened and checked: its build ID and digest.
+  [[nodiscard]] const ElfFile& file() const { return file_; }
   [[nodiscard]] const MCNINFO& image() const { return *image_; }
   [[nodiscard]] const PCNENTRY& descriptor() const { return *descriptor_; }
   [[nodiscard]] const FNCTAB& table() const { return *table_; }
   // The entry address recorded in the ELF header, relative to the load base.
-  [[nodiscard]] uint64_t elf_entry() const { return elf_entry_; }
+  [[nodiscard]] uint64_t elf_entry() const { return file_.entry(); }
   // An exported symbol of the module, or null.
   [[nodiscard]] void* symbol(const char* name) const;
-  // True when the `size` bytes at `address` lie in the module's loaded
-  // segments, so that reading them cannot fault.
+  // True when the `size` bytes at `address` lie in one readable loaded
+  // segment of the module, so that reading them cannot fault.
   [[nodiscard]] bool contains(const void* address, size_t size) const;
-  // The version record, copied out with rzvercn1.
+  // True when `address` lies in an executable loaded segment of the module.
+  [[nodiscard]] bool contains_code(const void* address) const;
+  // The text at `p` up to its NUL, or nullopt for a null pointer. Throws
+  // LoadError (kOutsideModule) naming `what` when the text does not lie,
+  // NUL included, in the module.
+  [[nodiscard]] std::optional<std::string_view> text(const char* p, const std::string& what) const;
+  // The version record, copied out with rzvercn1, its texts checked as text()
+  // does. Throws std::runtime_error when the module exports no rzvercn1
+  // (loading does not need it), LoadError when it or a text lies outside.
   [[nodiscard]] VERCON version() const;
 
   // The four functions, through the function table.
@@ -72,10 +95,24 @@ class Module {
   struct Closer {
     void operator()(void* handle) const;
   };
+  struct Span {
+    uintptr_t begin;
+    uintptr_t end;
+    uint32_t flags;  // PF_R, PF_W, PF_X
+  };
 
-  std::string path_;
+  [[noreturn]] void fail(LoadError::Kind kind, const std::string& why) const;
+  void load(Host& host);
+  void unload();
+  void open_file();
+  void check_entry_point();
+  void find_descriptor();
+  void register_module(Host& host);
+  [[nodiscard]] const Span* span_of(uintptr_t address) const;
+
+  ElfFile file_;
   std::unique_ptr<void, Closer> handle_;
-  uint64_t elf_entry_ = 0;
+  std::vector<Span> spans_;
   const MCNINFO* image_ = nullptr;
   const PCNENTRY* descriptor_ = nullptr;
   const FNCTAB* table_ = nullptr;

@@ -1,0 +1,209 @@
+#include "devhost/loader/elf_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "devhost/loader/loader.h"
+#include "devhost/loader/sha256.h"
+
+namespace devhost {
+namespace {
+
+using Kind = LoadError::Kind;
+
+// True when [offset, offset + size) lies within a file of file_size bytes.
+bool within(uint64_t offset, uint64_t size, uint64_t file_size) {
+  return offset <= file_size && size <= file_size - offset;
+}
+
+// True when [address, address + size) lies in the memory of a loaded segment.
+bool in_loaded(const std::vector<Elf64_Phdr>& segments, uint64_t address, uint64_t size) {
+  return std::any_of(segments.begin(), segments.end(), [&](const Elf64_Phdr& s) {
+    return s.p_type == PT_LOAD && address >= s.p_vaddr &&
+           within(address - s.p_vaddr, size, s.p_memsz);
+  });
+}
+
+[[noreturn]] void not_shared_object(const std::string& path, const std::string& detail) {
+  throw LoadError(Kind::kNotSharedObject, path, "not a shared object" + detail);
+}
+
+// A layout the dynamic loader would fault on rather than refuse.
+[[noreturn]] void malformed(const std::string& path, const std::string& why) {
+  throw LoadError(Kind::kNotSharedObject, path, "a malformed shared object: " + why);
+}
+
+[[noreturn]] void truncated(const std::string& path) {
+  throw LoadError(Kind::kNotSharedObject, path,
+                  "not a whole shared object: it ends before its segments do");
+}
+
+// Opens a regular file for reading and gives its size; a FIFO must not block the open.
+int open_regular(const std::string& path, uint64_t& size) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw LoadError(Kind::kNoFile, path, std::strerror(errno));
+  struct stat st {};
+  const int why = fstat(fd, &st) != 0    ? errno
+                  : S_ISDIR(st.st_mode)  ? EISDIR
+                  : !S_ISREG(st.st_mode) ? -1
+                                         : 0;
+  if (why == 0) {
+    size = static_cast<uint64_t>(st.st_size);
+    return fd;
+  }
+  close(fd);
+  throw LoadError(Kind::kNoFile, path, why > 0 ? std::strerror(why) : "not a regular file");
+}
+
+// The dynamic-section entries the dynamic loader follows while it maps the
+// file, before it runs any of the module's code.
+bool is_address_tag(int64_t tag) {
+  switch (tag) {
+    case DT_HASH:
+    case DT_GNU_HASH:
+    case DT_STRTAB:
+    case DT_SYMTAB:
+    case DT_RELA:
+    case DT_REL:
+    case DT_JMPREL:
+    case DT_VERSYM:
+    case DT_VERNEED:
+    case DT_VERDEF:
+    case DT_INIT:
+    case DT_FINI:
+    case DT_INIT_ARRAY:
+    case DT_FINI_ARRAY:
+      return true;
+    default:
+      return false;
+  }
+}
+
+uint64_t padded(uint64_t size, uint64_t align) { return (size + align - 1) / align * align; }
+
+// The descriptor of the GNU build-ID note among the notes of one segment, or empty.
+std::string build_id_in(const std::vector<char>& notes, uint64_t align) {
+  uint64_t at = 0;
+  while (at <= notes.size() && notes.size() - at >= sizeof(Elf64_Nhdr)) {
+    Elf64_Nhdr note{};
+    std::memcpy(&note, notes.data() + at, sizeof note);
+    const uint64_t name_at = at + sizeof note;
+    const uint64_t desc_at = name_at + padded(note.n_namesz, align);
+    if (!within(desc_at, note.n_descsz, notes.size())) return "";
+    if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == sizeof ELF_NOTE_GNU &&
+        std::memcmp(notes.data() + name_at, ELF_NOTE_GNU, sizeof ELF_NOTE_GNU) == 0) {
+      return {notes.data() + desc_at, note.n_descsz};
+    }
+    at = desc_at + padded(note.n_descsz, align);
+  }
+  return "";
+}
+
+}  // namespace
+
+ElfFile::ElfFile(const std::string& path) : path_(path), fd_(open_regular(path, size_)) {
+  try {
+    const bool elf = read_at(0, &header_, sizeof header_) &&
+                     std::memcmp(header_.e_ident, ELFMAG, SELFMAG) == 0 &&
+                     header_.e_ident[EI_CLASS] == ELFCLASS64 &&
+                     header_.e_ident[EI_DATA] == ELFDATA2LSB;
+    if (!elf) not_shared_object(path, ": no 64-bit ELF header");
+    if (header_.e_type != ET_DYN || header_.e_machine != EM_X86_64) {
+      not_shared_object(path, " for x86-64 (ELF type " + std::to_string(header_.e_type) +
+                                  ", machine " + std::to_string(header_.e_machine) + ")");
+    }
+    const uint64_t table_size = uint64_t{header_.e_phnum} * sizeof(Elf64_Phdr);
+    if (header_.e_phentsize != sizeof(Elf64_Phdr) || !within(header_.e_phoff, table_size, size_)) {
+      truncated(path);
+    }
+    segments_.resize(header_.e_phnum);
+    if (!read_at(header_.e_phoff, segments_.data(), table_size)) truncated(path);
+    check_layout();
+    check_dynamic_addresses();
+  } catch (...) {
+    close(fd_);
+    throw;
+  }
+}
+
+ElfFile::~ElfFile() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool ElfFile::read_at(uint64_t offset, void* out, uint64_t size) const {
+  auto* bytes = static_cast<char*>(out);
+  while (size > 0) {
+    const ssize_t n = pread(fd_, bytes, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    offset += static_cast<uint64_t>(n);
+    size -= static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+// What the dynamic loader takes on trust when it maps the file: every loaded
+// segment within the file and in address order, at least one of them, and
+// the dynamic section inside one.
+void ElfFile::check_layout() const {
+  uint64_t loads = 0;
+  uint64_t last_address = 0;
+  for (const Elf64_Phdr& s : segments_) {
+    if ((s.p_type == PT_LOAD || s.p_type == PT_DYNAMIC) && !within(s.p_offset, s.p_filesz, size_)) {
+      truncated(path_);
+    }
+    if (s.p_type != PT_LOAD) continue;
+    if (loads++ > 0 && s.p_vaddr < last_address) {
+      malformed(path_, "its loaded segments are not in address order");
+    }
+    last_address = s.p_vaddr;
+  }
+  if (loads == 0) malformed(path_, "it has no loaded segment");
+  for (const Elf64_Phdr& s : segments_) {
+    if (s.p_type == PT_DYNAMIC && !in_loaded(segments_, s.p_vaddr, s.p_memsz)) {
+      malformed(path_, "its dynamic section lies outside its loaded segments");
+    }
+  }
+}
+
+// The tables the dynamic section points at (symbols, strings, hash,
+// relocations) are read while the file is mapped: each must lie in a loaded
+// segment, or the dynamic loader faults on them.
+void ElfFile::check_dynamic_addresses() const {
+  for (const Elf64_Phdr& s : segments_) {
+    if (s.p_type != PT_DYNAMIC) continue;
+    Elf64_Dyn d{};
+    for (uint64_t at = 0; at + sizeof d <= s.p_filesz; at += sizeof d) {
+      if (!read_at(s.p_offset + at, &d, sizeof d)) truncated(path_);
+      if (d.d_tag == DT_NULL) break;
+      if (is_address_tag(d.d_tag) && !in_loaded(segments_, d.d_un.d_ptr, 1)) {
+        malformed(path_, "its dynamic section points outside its loaded segments");
+      }
+    }
+  }
+}
+
+std::string ElfFile::descriptor_path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+std::string ElfFile::gnu_build_id() const {
+  for (const Elf64_Phdr& s : segments_) {
+    if (s.p_type != PT_NOTE || !within(s.p_offset, s.p_filesz, size_)) continue;
+    std::vector<char> notes(s.p_filesz);
+    if (!read_at(s.p_offset, notes.data(), notes.size())) return "";
+    std::string id = build_id_in(notes, s.p_align == 8 ? 8 : 4);
+    if (!id.empty()) return id;
+  }
+  return "";
+}
+
+std::string ElfFile::sha256() const { return sha256_of(fd_); }
+
+std::string gnu_build_id(const std::string& path) { return ElfFile(path).gnu_build_id(); }
+
+}  // namespace devhost

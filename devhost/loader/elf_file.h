@@ -1,0 +1,53 @@
+// A module file opened once and checked, before the dynamic loader sees it,
+// to be a whole x86-64 ELF shared object laid out as that loader expects. The
+// descriptor stays open: the build ID, the digest and the dynamic loader all
+// read through it, so no rename or path expansion can change which file they
+// see after the checks.
+#pragma once
+
+#include <elf.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace devhost {
+
+class ElfFile {
+ public:
+  // Opens and checks the file; throws LoadError (kNoFile, kNotSharedObject).
+  explicit ElfFile(const std::string& path);
+  ~ElfFile();
+  ElfFile(const ElfFile&) = delete;
+  ElfFile& operator=(const ElfFile&) = delete;
+
+  [[nodiscard]] const std::string& path() const { return path_; }
+  // The entry address the ELF header records, relative to the load base.
+  [[nodiscard]] uint64_t entry() const { return header_.e_entry; }
+  [[nodiscard]] const std::vector<Elf64_Phdr>& segments() const { return segments_; }
+  // A path that names this open file and nothing else, for dlopen.
+  [[nodiscard]] std::string descriptor_path() const;
+  // The bytes of the GNU build-ID note, or empty when the file has none.
+  [[nodiscard]] std::string gnu_build_id() const;
+  // The SHA-256 of the file's bytes, in lower-case hexadecimal.
+  [[nodiscard]] std::string sha256() const;
+  // Leaves the descriptor open for the rest of the process, so that its
+  // number never names another file; see Module::~Module.
+  void keep_open() { fd_ = -1; }
+
+ private:
+  void check_layout() const;
+  void check_dynamic_addresses() const;
+  bool read_at(uint64_t offset, void* out, uint64_t size) const;
+
+  std::string path_;
+  uint64_t size_ = 0;  // set by the open, before fd_
+  int fd_ = -1;
+  Elf64_Ehdr header_{};
+  std::vector<Elf64_Phdr> segments_;
+};
+
+// The GNU build ID of the file at `path`; throws as ElfFile does.
+std::string gnu_build_id(const std::string& path);
+
+}  // namespace devhost

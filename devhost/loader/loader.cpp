@@ -1,0 +1,234 @@
+#include "devhost/loader/loader.h"
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#include <sstream>
+
+namespace devhost {
+namespace {
+
+using Kind = LoadError::Kind;
+
+std::string hex(uint64_t v) {
+  std::ostringstream out;
+  out << "0x" << std::hex << v;
+  return out.str();
+}
+
+std::string hex(const void* p) { return hex(reinterpret_cast<uintptr_t>(p)); }
+
+uintptr_t load_base(void* handle) {
+  link_map* map = nullptr;
+  if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) return 0;
+  return map->l_addr;
+}
+
+}  // namespace
+
+void Module::Closer::operator()(void* handle) const { dlclose(handle); }
+
+Module::Module(const std::string& path, Host& host) : file_(path) {
+  try {
+    load(host);
+  } catch (...) {
+    unload();
+    throw;
+  }
+}
+
+Module::~Module() { unload(); }
+
+void Module::load(Host& host) {
+  open_file();
+  check_entry_point();
+  using Main = void* (*)(GCB*, void*);
+  auto main = reinterpret_cast<Main>(symbol("mcn_main"));
+  image_ = static_cast<const MCNINFO*>(main(host.gcb(), host.pidb()));
+  if (image_ == nullptr) fail(Kind::kBadEyeCatcher, "mcn_main returned no image block");
+  if (!contains(image_, sizeof *image_)) {
+    fail(Kind::kOutsideModule,
+         "mcn_main returned a block outside the module (" + hex(image_) + ")");
+  }
+  if (std::memcmp(image_->eyecatcher, kEyeCatcher, sizeof kEyeCatcher) != 0 ||
+      image_->eyecatcher[sizeof kEyeCatcher] != '\0') {
+    fail(Kind::kBadEyeCatcher,
+         std::string("the block mcn_main returned lacks the eye-catcher ") + kEyeCatcher);
+  }
+  find_descriptor();
+  register_module(host);
+}
+
+// The dynamic loader is handed the open file, not the path: it would expand
+// "$ORIGIN", "$LIB" and "$PLATFORM" in a path and search the library path for
+// a bare name, and the path may name another file by now.
+void Module::open_file() {
+  handle_.reset(dlopen(file_.descriptor_path().c_str(), RTLD_NOW | RTLD_LOCAL));
+  if (!handle_) {
+    const char* why = dlerror();
+    fail(Kind::kOpenFailed, std::string("the dynamic loader refused it: ") + (why ? why : "?"));
+  }
+  const uintptr_t base = load_base(handle_.get());
+  for (const Elf64_Phdr& s : file_.segments()) {
+    if (s.p_type == PT_LOAD)
+      spans_.push_back({base + s.p_vaddr, base + s.p_vaddr + s.p_memsz, s.p_flags});
+  }
+}
+
+void Module::check_entry_point() {
+  const uint64_t entry = file_.entry();
+  if (entry == 0) fail(Kind::kNoEntryPoint, "it has no entry point (ELF entry address 0)");
+  void* main = symbol("mcn_main");
+  if (main == nullptr) fail(Kind::kNoEntryPoint, "it exports no mcn_main");
+  if (load_base(handle_.get()) + entry != reinterpret_cast<uintptr_t>(main)) {
+    fail(Kind::kNoEntryPoint, "the ELF entry point (" + hex(entry) + ") is not mcn_main");
+  }
+  if (!contains_code(main)) fail(Kind::kOutsideModule, "mcn_main lies outside the module's code");
+}
+
+// Each word of the entry list, and the descriptor it points at, must lie in
+// the module before it is read.
+void Module::find_descriptor() {
+  const void* const* list = image_->pcns;
+  if (list == nullptr) fail(Kind::kNoDescriptor, "the image block has no entry list");
+  for (int i = 0; i < kMaxEntries; ++i) {
+    if (!contains(&list[i], sizeof list[i])) {
+      fail(Kind::kOutsideModule,
+           "entry " + std::to_string(i) + " of the entry list lies outside the module");
+    }
+    const auto* d = static_cast<const PCNENTRY*>(list[i]);
+    if (d == nullptr) break;
+    if (!contains(d, sizeof *d)) {
+      fail(Kind::kOutsideModule, "entry " + std::to_string(i) + " of the entry list (" + hex(d) +
+                                     ") points outside the module");
+    }
+    if (std::strncmp(d->name, kRegistrationName, sizeof d->name) == 0) {
+      descriptor_ = d;
+      break;
+    }
+  }
+  if (descriptor_ == nullptr) {
+    fail(Kind::kNoDescriptor,
+         std::string("the entry list has no descriptor named ") + kRegistrationName);
+  }
+  const auto* const routine = reinterpret_cast<const void*>(descriptor_->routine);
+  if (routine == nullptr) {
+    fail(Kind::kNoDescriptor,
+         std::string("the descriptor ") + kRegistrationName + " names no routine");
+  }
+  if (!contains_code(routine)) {
+    fail(Kind::kOutsideModule,
+         "the registration routine (" + hex(routine) + ") lies outside the module's code");
+  }
+}
+
+// The table comes from the host's module pool or from the module itself; its
+// four routines must be the module's code.
+void Module::register_module(Host& host) {
+  table_ = static_cast<const FNCTAB*>(descriptor_->routine());
+  if (table_ == nullptr)
+    fail(Kind::kRegistrationFailed, "the registration routine returned no function table");
+  const bool pooled = host.modpool().block_size(table_) >= static_cast<int64_t>(sizeof *table_);
+  if (!pooled && !contains(table_, sizeof *table_)) {
+    fail(Kind::kOutsideModule, "the function table (" + hex(table_) +
+                                   ") lies neither in the module nor in a block of its pool");
+  }
+  const void* slots[] = {table_->fncinpc, table_->fncinpn, table_->fncput_c, table_->fncput_n};
+  for (const void* slot : slots) {
+    if (slot == nullptr) {
+      fail(Kind::kRegistrationFailed,
+           "the function table from the registration routine has an empty slot");
+    }
+    if (!contains_code(slot)) {
+      fail(Kind::kOutsideModule,
+           "the function table holds an address outside the module's code (" + hex(slot) + ")");
+    }
+  }
+}
+
+// The dynamic loader knows the module by its descriptor's path. If it keeps
+// the module mapped after dlclose (a module may refuse unloading), that
+// descriptor number must never name another file, or a later load of that
+// path would be handed this module: the descriptor stays open.
+void Module::unload() {
+  if (!handle_) return;
+  handle_.reset();
+  const std::string name = file_.descriptor_path();
+  if (void* still = dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD); still != nullptr) {
+    dlclose(still);
+    file_.keep_open();
+  }
+}
+
+void Module::fail(Kind kind, const std::string& why) const { throw LoadError(kind, path(), why); }
+
+void* Module::symbol(const char* name) const { return dlsym(handle_.get(), name); }
+
+const Module::Span* Module::span_of(uintptr_t address) const {
+  for (const Span& s : spans_) {
+    if (address >= s.begin && address < s.end) return &s;
+  }
+  return nullptr;
+}
+
+bool Module::contains(const void* address, size_t size) const {
+  const auto first = reinterpret_cast<uintptr_t>(address);
+  const Span* s = span_of(first);
+  return s != nullptr && (s->flags & PF_R) != 0 && size <= s->end - first;
+}
+
+bool Module::contains_code(const void* address) const {
+  const Span* s = span_of(reinterpret_cast<uintptr_t>(address));
+  return s != nullptr && (s->flags & PF_X) != 0;
+}
+
+std::optional<std::string_view> Module::text(const char* p, const std::string& what) const {
+  if (p == nullptr) return std::nullopt;
+  const auto first = reinterpret_cast<uintptr_t>(p);
+  const Span* s = span_of(first);
+  const void* nul =
+      s != nullptr && (s->flags & PF_R) != 0 ? std::memchr(p, '\0', s->end - first) : nullptr;
+  if (nul == nullptr)
+    fail(Kind::kOutsideModule, "the " + what + " text (" + hex(p) + ") lies outside the module");
+  return std::string_view(p, static_cast<size_t>(static_cast<const char*>(nul) - p));
+}
+
+VERCON Module::version() const {
+  using Version = void (*)(void*);
+  auto copy = reinterpret_cast<Version>(symbol("rzvercn1"));
+  if (copy == nullptr) throw std::runtime_error(path() + " exports no rzvercn1");
+  if (!contains_code(reinterpret_cast<const void*>(copy))) {
+    fail(Kind::kOutsideModule, "rzvercn1 lies outside the module's code");
+  }
+  VERCON out{};
+  copy(&out);
+  const std::pair<const char*, const char*> texts[] = {
+      {out.release_id, "release id"}, {out.location, "location"},       {out.empty16, "word 16"},
+      {out.code4, "code 4"},          {out.token1, "token 1"},          {out.code3, "code 3"},
+      {out.token2, "token 2"},        {out.empty64, "word 64"},         {out.version, "version"},
+      {out.colons, "colons"},         {out.empty88, "word 88"},         {out.hotfix, "hotfix"},
+      {out.token3, "token 3"},        {out.description, "description"}, {out.code5, "code 5"},
+      {out.build_text, "build text"},
+  };
+  for (const auto& [p, what] : texts) (void)text(p, std::string("version record's ") + what);
+  return out;
+}
+
+int Module::read_text(FNCCALL* call, RETSTG* ret) const {
+  return reinterpret_cast<int (*)(FNCCALL*, RETSTG*)>(table_->fncinpc)(call, ret);
+}
+
+int Module::read_number(FNCCALL* call, double* result) const {
+  return reinterpret_cast<int (*)(FNCCALL*, double*)>(table_->fncinpn)(call, result);
+}
+
+int Module::format_text(FNCCALL* call, RETSTG* ret) const {
+  return reinterpret_cast<int (*)(FNCCALL*, RETSTG*)>(table_->fncput_c)(call, ret);
+}
+
+int Module::format_number(FNCCALL* call, RETSTG* ret) const {
+  return reinterpret_cast<int (*)(FNCCALL*, RETSTG*)>(table_->fncput_n)(call, ret);
+}
+
+}  // namespace devhost

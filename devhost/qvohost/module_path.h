@@ -1,0 +1,28 @@
+// Where qvohost finds the module, and where that path came from, so that a
+// load error can say which setting to change.
+#pragma once
+
+#include <string>
+
+#include "devhost/loader/loader.h"
+
+namespace qvohost {
+
+enum class ModuleOrigin { kOption, kEnvironment, kBesideCommand, kInstalled };
+
+struct ModulePath {
+  std::string path;
+  ModuleOrigin origin;
+};
+
+// `option` (--module) when not empty, else $QVO_MODULE when set and not
+// empty, else qvowupif.so beside this command (the build tree), else
+// qvowupif.so in the installed module folder relative to this command. When
+// neither file exists the installed one is named, so that the error says
+// where it was looked for.
+ModulePath find_module(const std::string& option);
+
+// "cannot load the module PATH (from $QVO_MODULE): REASON", one line.
+std::string load_error_message(const devhost::LoadError& error, ModuleOrigin origin);
+
+}  // namespace qvohost
