@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "devhost/loader.h"
+#include "devhost/qvohost/check.h"
 #include "devhost/qvohost/info.h"
 #include "devhost/qvohost/options.h"
 #include "devhost/qvohost/output.h"
@@ -95,6 +96,8 @@ int run(const std::vector<std::string>& args) {
         return write_out(usage_text()) ? 0 : write_failed();
       case Command::kInfo:
         return run_info(o);
+      case Command::kCheck:
+        return run_checks(module_path(o), stdout) ? 0 : kExitRefused;
       default:
         return run_conversion(o);
     }

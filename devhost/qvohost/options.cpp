@@ -16,6 +16,7 @@ constexpr CommandName kCommands[] = {
     {"fmtc", Command::kFormatText}, {"fmtn", Command::kFormatNumber},
     {"readc", Command::kReadText},  {"readn", Command::kReadNumber},
     {"info", Command::kInfo},       {"help", Command::kHelp},
+    {"check", Command::kCheck},
 };
 
 Command command_named(const std::string& name) {
@@ -97,7 +98,8 @@ Options parse_options(const std::vector<std::string>& args) {
     case Command::kHelp:
       break;
     case Command::kInfo:
-      if (pos.size() > 2) throw UsageError("info takes at most one MODULE");
+    case Command::kCheck:
+      if (pos.size() > 2) throw UsageError(pos[0] + " takes at most one MODULE");
       if (pos.size() == 2) o.module = pos[1];
       break;
     default:
@@ -118,6 +120,7 @@ Commands:
   readn VALUE INFORMAT [WIDTH [DECIMALS]] read a number         qvohost readn ' 12.5' F8.
   info [MODULE]                          show the module's image block, entry list,
                                          descriptor and version record
+  check [MODULE]                         run known-answer checks; exit 1 if one fails
 A VALUE of - reads standard input: one value a line, one result a line. A line
 that fails is reported on standard error with its number and gives an empty line.
 A value may be at most 2147483647 bytes long.

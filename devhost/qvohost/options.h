@@ -8,7 +8,7 @@
 
 namespace qvohost {
 
-enum class Command { kFormatText, kFormatNumber, kReadText, kReadNumber, kInfo, kHelp };
+enum class Command { kFormatText, kFormatNumber, kReadText, kReadNumber, kInfo, kCheck, kHelp };
 
 struct Options {
   Command command = Command::kHelp;
