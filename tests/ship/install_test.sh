@@ -49,6 +49,7 @@ $(package_docs qvowupif-dbg)
 $([[ $split_debug == ON ]] && debug_file "$module" && debug_file "$qvohost")
 FILES
 )
+expected=$(grep . <<<"$expected")  # no debug files: no empty line
 [[ $(installed_files) == "$expected" ]] || problem "installed: $(installed_files)"
 cmp -s "$build/qvowupif.so" "$module" || problem "installed module differs from the built one"
 [[ $(stat -c %a "$module") == 644 ]] || problem "installed module has mode $(stat -c %a "$module")"
