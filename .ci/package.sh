@@ -99,16 +99,19 @@ for d in "$out"/*.deb; do
   dpkg-deb --contents "$d" | awk '
     $1 ~ /^d/ && $1 != "drwxr-xr-x" ||
     $1 ~ /^-/ && $6 ~ /^\.\/usr\/bin\// && $1 != "-rwxr-xr-x" ||
-    $1 ~ /^-/ && $6 !~ /^\.\/usr\/bin\// && $1 != "-rw-r--r--" {print FILENAME ": " $1 " " $6}' FILENAME="$d"
+    $1 ~ /^-/ && $6 !~ /^\.\/usr\/bin\// && $1 != "-rw-r--r--" {print pkg ": " $1 " " $6}' pkg="$d"
 done | grep . && problem "a packaged file or folder has the wrong mode"
 for t in "$out"/*.tar.gz; do
-  tar -tvzf "$t" | awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" {print FILENAME ": " $1 " " $6}' FILENAME="$t"
-done | grep . && problem "an archived folder is not drwxr-xr-x"
+  tar -tvzf "$t" | awk '
+    $1 ~ /^d/ && $1 != "drwxr-xr-x" ||
+    $1 ~ /^-/ && $6 ~ /^bin\// && $1 != "-rwxr-xr-x" ||
+    $1 ~ /^-/ && $6 !~ /^bin\// && $1 != "-rw-r--r--" {print pkg ": " $1 " " $6}' pkg="$t"
+done | grep . && problem "an archived file or folder has the wrong mode"
 for r in "$out"/*.rpm; do
   rpm -qplv "$r" | awk '
     $1 ~ /^d/ && $1 != "drwxr-xr-x" ||
     $1 ~ /^-/ && $9 ~ /^\/usr\/(bin\/|lib64\/qvo\/)/ && $1 != "-rwxr-xr-x" ||
-    $1 ~ /^-/ && $9 !~ /^\/usr\/(bin\/|lib64\/qvo\/)/ && $1 != "-rw-r--r--" {print FILENAME ": " $1 " " $9}' FILENAME="$r"
+    $1 ~ /^-/ && $9 !~ /^\/usr\/(bin\/|lib64\/qvo\/)/ && $1 != "-rw-r--r--" {print pkg ": " $1 " " $9}' pkg="$r"
 done | grep . && problem "an rpm file or folder has the wrong mode"
 ls -l "$out" | awk 'NR > 1 && $1 ~ /^-/ && $1 != "-rw-r--r--" {print}' | grep . &&
   problem "a package file is not readable by all"
