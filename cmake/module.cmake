@@ -75,6 +75,11 @@ if(QVO_SANITIZER STREQUAL "")
   target_link_options(qvowupif PRIVATE -Wl,-z,defs)
 endif()
 
+# Stripped in the build itself, its debug information split off beside it, so
+# that the built file is the file installed and packaged.
+include(${CMAKE_CURRENT_LIST_DIR}/debug_info.cmake)
+qvo_split_debug(qvowupif)
+
 # The same code as a static library, so that unit tests can reach the hidden
 # routines (the scratch operations) directly.
 add_library(qvowupif_static STATIC ${QVO_MODULE_SOURCES})

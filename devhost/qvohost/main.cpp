@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "devhost/loader/loader.h"
+#include "devhost/qvohost/check.h"
 #include "devhost/qvohost/info.h"
 #include "devhost/qvohost/module_path.h"
 #include "devhost/qvohost/options.h"
@@ -83,6 +84,8 @@ int run(const std::vector<std::string>& args) {
         return run_version(module.path);
       case Command::kInfo:
         return run_info(module.path);
+      case Command::kCheck:
+        return run_checks(module.path, stdout) ? 0 : kExitRefused;
       default:
         return run_conversion(o, module.path);
     }

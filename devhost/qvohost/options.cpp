@@ -57,8 +57,9 @@ void take_conversion(Options& o, const std::vector<std::string>& pos, const Comm
   }
 }
 
-void take_info(Options& o, const std::vector<std::string>& pos, const CommandSpec& /*spec*/) {
-  if (pos.size() > 2) throw UsageError("info takes at most one MODULE");
+// info and check: an optional MODULE, in place of --module.
+void take_module(Options& o, const std::vector<std::string>& pos, const CommandSpec& spec) {
+  if (pos.size() > 2) throw UsageError(std::string(spec.name) + " takes at most one MODULE");
   if (pos.size() == 2) o.module = pos[1];
 }
 
@@ -75,7 +76,9 @@ constexpr CommandSpec kCommands[] = {
      "show the module's build ID, digest,\n"
      "image block, entry list, descriptor\n"
      "and version record",
-     take_info},
+     take_module},
+    {"check", Command::kCheck, "[MODULE]", "run the known-answer checks; exit 1\nwhen one fails",
+     take_module},
     {"help", Command::kHelp, "", "print this text", nullptr},
 };
 

@@ -14,6 +14,7 @@ enum class Command {
   kReadText,
   kReadNumber,
   kInfo,
+  kCheck,
   kHelp,
   kVersion,
 };

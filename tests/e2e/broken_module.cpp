@@ -10,7 +10,8 @@
 // (BROKEN_WILD_VERSION_TEXT) or the copyright (BROKEN_WILD_COPYRIGHT) points
 // outside the module; the entry list of BROKEN_UNENDED_LIST has no closing
 // null but a word that is no address in the module, that of BROKEN_LONG_LIST
-// runs on for more entries than a host takes.
+// runs on for more entries than a host takes. BROKEN_WRONG_ANSWERS loads and
+// answers every call, wrongly.
 #include <cstdint>
 #include <cstring>
 
@@ -32,6 +33,33 @@ int refuse_call() { return 1; }
 void* qvowupif() { return nullptr; }
 #elif defined(BROKEN_WILD_TABLE)
 void* qvowupif() { return reinterpret_cast<void*>(kWild); }
+#elif defined(BROKEN_WRONG_ANSWERS)
+// Every call succeeds and answers the value itself, as far as the result
+// buffer already holds it: right only where a conversion leaves the value
+// unchanged. Numbers read as 0 and format as an empty text.
+static int echo_value(FNCCALL* call, RETSTG* ret) {
+  int64_t n = 0;
+  if ((call->args[0].flags & 1) == 0) {
+    const auto* value = static_cast<const FNCSTR*>(call->args[0].value);
+    n = value->len;
+    if (n > ret->cap) n = ret->cap;
+    if (n > ret->maxlen) n = ret->maxlen;
+    std::memcpy(ret->buf, value->data, static_cast<size_t>(n));
+  }
+  ret->len = n;
+  return 0;
+}
+static int read_zero(FNCCALL* /*call*/, double* result) {
+  *result = 0;
+  return 0;
+}
+void* qvowupif() {
+  static FNCTAB table{};
+  table.fncinpc = reinterpret_cast<void*>(echo_value);
+  table.fncinpn = reinterpret_cast<void*>(read_zero);
+  table.fncput_c = table.fncput_n = reinterpret_cast<void*>(echo_value);
+  return &table;
+}
 #else
 void* qvowupif() {
   static FNCTAB table{};

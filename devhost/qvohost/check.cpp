@@ -1,0 +1,155 @@
+#include "devhost/qvohost/check.h"
+
+#include <cinttypes>
+#include <string_view>
+
+#include "devhost/call.h"
+#include "devhost/host.h"
+#include "devhost/loader/loader.h"
+#include "devhost/qvohost/check_cases.h"
+#include "devhost/qvohost/numbers.h"
+#include "devhost/result_area.h"
+#include "host/status.h"
+
+namespace qvohost {
+namespace {
+
+// What the module answered: a result, or the argument it refused.
+struct Answer {
+  std::string text;
+  int refused = -1;
+  int status = 0;
+};
+
+const char* command_name(Function f) {
+  switch (f) {
+    case Function::kFormatText:
+      return "fmtc";
+    case Function::kFormatNumber:
+      return "fmtn";
+    case Function::kReadText:
+      return "readc";
+    case Function::kReadNumber:
+      return "readn";
+  }
+  return "?";
+}
+
+// A text in single quotes, bytes outside printable ASCII as \xHH, so that a
+// wrong answer shows exactly.
+std::string quoted(std::string_view text) {
+  std::string out = "'";
+  for (const char ch : text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte < 0x20 || byte > 0x7E || ch == '\'' || ch == '\\') {
+      char hex[8];
+      (void)std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+      out += hex;
+    } else {
+      out += ch;
+    }
+  }
+  return out + "'";
+}
+
+std::string number_text(double value) {
+  char buf[32];
+  const int n = format_double(value, buf);
+  return {buf, static_cast<size_t>(n)};
+}
+
+// The call as a qvohost command line would make it, for the failure line.
+std::string described(const CheckCase& c) {
+  std::string out =
+      std::string(command_name(c.function)) + " " + quoted(c.value) + " " + quoted(c.name);
+  if (c.width) out += " " + number_text(*c.width);
+  if (c.decimals) out += " " + number_text(*c.decimals);
+  if (c.maxlen != 32767) out += " (--maxlen " + std::to_string(c.maxlen) + ")";
+  return out;
+}
+
+std::string expected(const CheckCase& c) {
+  if (c.refused < 0) return quoted(c.want);
+  return "argument " + std::to_string(c.refused) + " refused";
+}
+
+std::string answered(const Answer& a) {
+  if (a.status == 0) return quoted(a.text);
+  if (a.status == RC_FNC_ARGINVALID && a.refused >= 0) {
+    return "argument " + std::to_string(a.refused) + " refused";
+  }
+  char buf[32];
+  (void)std::snprintf(buf, sizeof buf, "status 0x%08X", static_cast<unsigned>(a.status));
+  return buf;
+}
+
+Answer call_module(const devhost::Module& module, const CheckCase& c) {
+  devhost::Call call;
+  devhost::ResultArea result(devhost::Pooled{c.maxlen, 16});
+  if (c.function == Function::kFormatNumber) {
+    call.number_value(parse_double(c.value).value_or(0));
+  } else {
+    call.text_value(c.value);
+  }
+  call.name(c.name);
+  if (c.width) call.width(*c.width);
+  if (c.decimals) call.decimals(*c.decimals);
+  call.mode(kModeRelease);
+
+  Answer a;
+  double number = 0;
+  switch (c.function) {
+    case Function::kFormatText:
+      a.status = module.format_text(call.get(), result.record());
+      break;
+    case Function::kFormatNumber:
+      a.status = module.format_number(call.get(), result.record());
+      break;
+    case Function::kReadText:
+      a.status = module.read_text(call.get(), result.record());
+      break;
+    case Function::kReadNumber:
+      a.status = module.read_number(call.get(), &number);
+      break;
+  }
+  if (a.status != 0) {
+    a.refused = call.marked();
+  } else if (c.function == Function::kReadNumber) {
+    a.text = number_text(number);
+  } else {
+    a.text = std::string(result.text());
+  }
+  return a;
+}
+
+bool matches(const CheckCase& c, const Answer& a) {
+  if (c.refused >= 0) return a.status == RC_FNC_ARGINVALID && a.refused == c.refused;
+  return a.status == 0 && a.text == c.want;
+}
+
+}  // namespace
+
+bool run_checks(const std::string& module_path, std::FILE* out) {
+  devhost::Host host;
+  const devhost::Module module(module_path, host);
+  int passed = 0;
+  int failed = 0;
+  for (const CheckCase& c : check_cases()) {
+    const Answer a = call_module(module, c);
+    if (matches(c, a)) {
+      ++passed;
+      continue;
+    }
+    ++failed;
+    (void)std::fprintf(out, "failed: %s: got %s, want %s\n", described(c).c_str(),
+                       answered(a).c_str(), expected(c).c_str());
+  }
+  (void)std::fprintf(out, "%d passed, %d failed\n", passed, failed);
+  if (std::fflush(out) != 0 || std::ferror(out) != 0) {
+    (void)std::fprintf(stderr, "qvohost: cannot write the results\n");
+    return false;
+  }
+  return failed == 0;
+}
+
+}  // namespace qvohost
