@@ -3,14 +3,19 @@
 #include <charconv>
 #include <cmath>
 
+#include "devhost/engine/decimal_reader.h"
+
 namespace qvohost {
 
+// Decimal numbers as the engine's F informat reads them (an underflow is a
+// zero with its sign, an overflow is no number), and inf and nan besides.
 std::optional<double> parse_double(std::string_view text) {
-  if (text.starts_with('+') && !text.starts_with("+-")) text.remove_prefix(1);
   double value = 0;
+  if (devhost::engine::read_decimal(text, 0, value)) return value;
+  if (text.starts_with('+') && !text.starts_with("+-")) text.remove_prefix(1);
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+  if (text.empty() || ec != std::errc() || ptr != end || std::isfinite(value)) return std::nullopt;
   return value;
 }
 

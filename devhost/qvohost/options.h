@@ -24,6 +24,7 @@ struct Options {
   bool keep_handles = false;
   bool locale_routines = false;
   bool show = false;
+  bool zero_terminated = false;  // -z: values and results end with NUL
 };
 
 // A command line that cannot be run; the message says why.
