@@ -1,5 +1,6 @@
 #include "devhost/qvohost/explain.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -18,10 +19,7 @@ bool value_width_name(std::string_view name) {
                                                      "OCTAL", "BINARY", "BASE64X"};
   if (!name.starts_with('$')) return false;
   const std::string_view head = name.substr(1, 7);
-  for (const std::string_view key : kKeys) {
-    if (head == key) return true;
-  }
-  return false;
+  return std::ranges::any_of(kKeys, [head](std::string_view key) { return head == key; });
 }
 
 // An argument as the parser takes it: truncated toward zero, -1 when not a

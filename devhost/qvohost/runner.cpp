@@ -12,6 +12,7 @@ namespace qvohost {
 namespace {
 
 bool reads(Command c) { return c == Command::kReadText || c == Command::kReadNumber; }
+bool formats(Command c) { return !reads(c); }
 
 std::string status_hex(int status) {
   char buf[16];
@@ -52,7 +53,7 @@ Runner::Runner(const Options& options, const std::string& module_path)
       module_(module_path, host_),
       result_(options.fixed_buffer ? devhost::ResultArea(devhost::Fixed{options.maxlen})
                                    : devhost::ResultArea(devhost::Pooled{options.maxlen, 16})),
-      watch_(host_, std::min(options.maxlen, kInformatRoom)) {
+      watch_(host_, Watched::kInformats, std::min(options.maxlen, kInformatRoom)) {
   host_.set_use_routines(options.locale_routines);
   call_.name(options.format);
   if (options.width) call_.width(*options.width);
@@ -74,19 +75,23 @@ Outcome Runner::run(std::string_view value) {
     call_.value_ref(value.data(), static_cast<int64_t>(value.size()));
   }
   call_.clear_status();
-  watch_.start();
+  if (!formats(options_.command)) watch_.start();
   std::string_view text;
   const int status = call(text);
   if (status != 0) return failure(status, value);
   Outcome out;
   out.ok = true;
   out.text = text;
-  check_whole(value, out);
+  if (!formats(options_.command)) {
+    check_whole(value, out);
+  } else if (static_cast<int64_t>(text.size()) >= options_.maxlen) {
+    check_format(out);
+  }
   return out;
 }
 
 // Calls the command's function with the value set in call_.
-int Runner::call(std::string_view& text) {
+[[gnu::always_inline]] inline int Runner::call(std::string_view& text) {
   RETSTG* ret = result_.record();
   int status = 0;
   switch (options_.command) {
@@ -113,44 +118,52 @@ int Runner::call(std::string_view& text) {
   return status;
 }
 
-// Tells a result that lost its end, from what the engine was asked: a
-// format asked for more than the result area accepts, an informat whose
-// whole result is longer than what came back, or an informat that stopped at
-// its width before the value's end.
+// A format result that fills the result area may have been cut: the call is
+// made again with the format services watched, to learn what room the
+// engine was asked for. Results shorter than the area were not cut, so the
+// common call pays nothing for the check.
+void Runner::check_format(Outcome& out) {
+  ConversionWatch formats(host_, Watched::kFormats);
+  call_.clear_status();
+  std::string_view again;
+  if (call(again) != 0) return;
+  const int64_t asked = formats.last().outlen;
+  if (asked <= options_.maxlen) return;
+  out.text = again;
+  out.cut = true;
+  out.message = cut_reason(static_cast<int64_t>(again.size()), asked, false, false);
+}
+
+// Tells an informat's result that lost its end, from what the engine was
+// asked: its whole result is longer than what came back, or it stopped at its
+// width before the value's end.
 void Runner::check_whole(std::string_view value, Outcome& out) {
   const Request& r = watch_.last();
   const auto kept = static_cast<int64_t>(out.text.size());
   switch (r.kind) {
-    case Conversion::kPutText:
-    case Conversion::kPutNumber:
-      if (r.req.outlen > options_.maxlen) {
-        out.cut = true;
-        out.message = cut_reason(kept, r.req.outlen, false, false);
-      }
-      return;
     case Conversion::kReadText: {
       if (r.whole > kept) {
         out.cut = true;
         out.message = cut_reason(kept, r.whole, true, kept < options_.maxlen);
         return;
       }
-      const char* end = static_cast<const char*>(r.req.in) + std::max(r.req.inlen, 0);
+      const char* end = static_cast<const char*>(r.in) + std::max(r.inlen, 0);
       if (end < value.data() || end > value.data() + value.size()) return;
       const auto read = static_cast<size_t>(end - value.data());
       if (!unread_content(value, read)) return;
       out.cut = true;
       out.message = part_read_reason(static_cast<int64_t>(read), static_cast<int64_t>(value.size()),
-                                     r.req.w, names_as(options_.command));
+                                     r.w, names_as(options_.command));
       return;
     }
     case Conversion::kReadNumber: {
       // A value shorter than the width reaches the engine as a copy: read whole.
-      if (r.req.in != value.data() || r.req.w < 0) return;
-      const auto read = static_cast<size_t>(r.req.w);
+      if (r.in != value.data() || r.w < 0) return;
+      const auto read = static_cast<size_t>(r.w);
       if (!unread_content(value, read)) return;
       out.cut = true;
       out.message = part_read_reason(static_cast<int64_t>(read), static_cast<int64_t>(value.size()),
-                                     r.req.w, names_as(options_.command));
+                                     r.w, names_as(options_.command));
       return;
     }
     default:

@@ -47,6 +47,7 @@ class Runner {
  private:
   int call(std::string_view& text);
   void check_whole(std::string_view value, Outcome& out);
+  void check_format(Outcome& out);
   Outcome failure(int status, std::string_view value);
   std::string refusal_reason();
   // What the parser asks of the engine for the name when the command is `as`.

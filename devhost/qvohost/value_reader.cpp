@@ -31,16 +31,15 @@ void ValueReader::resize(size_t capacity) {
   capacity_ = capacity;
 }
 
-bool ValueReader::next(Value& value) {
+bool ValueReader::next_after_reading(Value& value) {
   if (error_ != 0) return false;
   for (;;) {
     char* data = buf_.get();
     if (const void* hit = std::memchr(data + scanned_, end_char_, end_ - scanned_)) {
       const auto at = static_cast<size_t>(static_cast<const char*>(hit) - data);
-      const size_t len = at - begin_;
       const size_t from = begin_;
       begin_ = scanned_ = at + 1;
-      return hand_out(from, len, value);
+      return hand_out(from, at - from, value);
     }
     scanned_ = end_;
     if (eof_) {
@@ -52,14 +51,6 @@ bool ValueReader::next(Value& value) {
     if (end_ - begin_ > most_ + slack_) return skip_rest(value);
     if (!refill()) return false;
   }
-}
-
-bool ValueReader::hand_out(size_t from, size_t len, Value& value) {
-  std::string_view text(buf_.get() + from, len);
-  if (slack_ != 0 && text.ends_with('\r')) text.remove_suffix(1);
-  value = {text, 0};
-  if (text.size() > most_) value = {{}, text.size()};
-  return true;
 }
 
 // Reads more after the bytes held, first moving the current value to the

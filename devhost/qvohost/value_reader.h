@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -22,12 +23,29 @@ class ValueReader {
 
   // False at the end of the input or at a read error. A read error ends the
   // values at once: a value cut short by it is not handed out.
-  bool next(Value& value);
+  bool next(Value& value) {
+    // The common case, inline: the next value ends within the bytes held.
+    char* data = buf_.get();
+    if (const void* hit = std::memchr(data + scanned_, end_char_, end_ - scanned_)) {
+      const auto at = static_cast<size_t>(static_cast<const char*>(hit) - data);
+      const size_t from = begin_;
+      begin_ = scanned_ = at + 1;
+      return hand_out(from, at - from, value);
+    }
+    return next_after_reading(value);
+  }
   // The errno of a failed read, or 0.
   [[nodiscard]] int error() const { return error_; }
 
  private:
-  bool hand_out(size_t from, size_t len, Value& value);
+  bool next_after_reading(Value& value);
+  bool hand_out(size_t from, size_t len, Value& value) {
+    std::string_view text(buf_.get() + from, len);
+    if (slack_ != 0 && text.ends_with('\r')) text.remove_suffix(1);
+    value = {text, 0};
+    if (text.size() > most_) value = {{}, text.size()};
+    return true;
+  }
   bool refill();
   bool skip_rest(Value& value);
   void resize(size_t capacity);

@@ -64,17 +64,24 @@ int watched_resolve(void* xfctx, const char* name, int len, int kind, XFINFO* in
 
 }  // namespace
 
-ConversionWatch::ConversionWatch(devhost::Host& host, int64_t full_from)
-    : host_(host), full_from_(full_from) {
-  old_[0] = host_.set_service(kConversionSlots[0], &watched_conversion<Conversion::kReadText, 0>);
-  old_[1] = host_.set_service(kConversionSlots[1], &watched_conversion<Conversion::kReadNumber, 1>);
-  old_[2] = host_.set_service(kConversionSlots[2], &watched_conversion<Conversion::kPutText, 2>);
-  old_[3] = host_.set_service(kConversionSlots[3], &watched_conversion<Conversion::kPutNumber, 3>);
+ConversionWatch::ConversionWatch(devhost::Host& host, Watched which, int64_t full_from)
+    : host_(host), first_(which == Watched::kInformats ? 0 : 2), full_from_(full_from) {
+  if (which == Watched::kInformats) {
+    old_[0] = host_.set_service(kConversionSlots[0], &watched_conversion<Conversion::kReadText, 0>);
+    old_[1] =
+        host_.set_service(kConversionSlots[1], &watched_conversion<Conversion::kReadNumber, 1>);
+  } else {
+    old_[2] = host_.set_service(kConversionSlots[2], &watched_conversion<Conversion::kPutText, 2>);
+    old_[3] =
+        host_.set_service(kConversionSlots[3], &watched_conversion<Conversion::kPutNumber, 3>);
+  }
   t_conversions = this;
 }
 
 ConversionWatch::~ConversionWatch() {
-  for (size_t k = 0; k < old_.size(); ++k) host_.set_service(kConversionSlots[k], old_[k]);
+  for (int k = first_; k < first_ + 2; ++k) {
+    host_.set_service(kConversionSlots[k], old_[static_cast<size_t>(k)]);
+  }
   if (t_conversions == this) t_conversions = nullptr;
 }
 
@@ -85,8 +92,8 @@ void ConversionWatch::start() {
 
 // Measured here, while the handle is still held: the module may release it
 // right after the conversion.
-void ConversionWatch::note(Conversion kind, XFREQ& req, void* handle, int result) {
-  last_ = {kind, req, handle, result, -1};
+void ConversionWatch::note(Conversion kind, const XFREQ& req, void* handle, int result) {
+  last_ = {kind, req.in, req.inlen, req.w, req.outlen, -1};
   if (kind == Conversion::kReadText && result == 0 && req.outlen >= full_from_ &&
       req.outused >= req.outlen) {
     last_.whole = whole_text_length(req, handle);

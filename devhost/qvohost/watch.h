@@ -15,24 +15,31 @@ namespace qvohost {
 
 enum class Conversion { kNone, kReadText, kReadNumber, kPutText, kPutNumber };
 
-// The last conversion request, as the engine left it.
+// What the last conversion request asked of the engine.
 struct Request {
   Conversion kind = Conversion::kNone;
-  XFREQ req{};
-  void* handle = nullptr;
-  int result = 0;
+  const void* in = nullptr;  // the bytes read, inlen of them, at most w (when not negative)
+  int32_t inlen = 0;
+  int32_t w = 0;
+  int32_t outlen = 0;  // the room given for the result
   // A character informat whose output was full: the length of its whole
   // result, asked of the engine; -1 when not asked.
   int64_t whole = -1;
 };
 
-// Puts itself between the module and the engine's four conversion services
-// for the life of the watch; the routines that were there are put back after.
+// Which services a watch stands before: the two informats (for every call:
+// what they read and return is checked each time), or the two formats (for
+// the calls whose result fills the result area, the only ones a cut can hit).
+enum class Watched { kInformats, kFormats };
+
+// Puts itself between the module and the engine's conversion services of one
+// kind for the life of the watch; the routines that were there are put back
+// after.
 class ConversionWatch {
  public:
   // A character informat's output of full_from bytes or more that is full
   // gets its whole length measured.
-  ConversionWatch(devhost::Host& host, int64_t full_from);
+  ConversionWatch(devhost::Host& host, Watched which, int64_t full_from = 0);
   ConversionWatch(const ConversionWatch&) = delete;
   ConversionWatch& operator=(const ConversionWatch&) = delete;
   ~ConversionWatch();
@@ -42,7 +49,7 @@ class ConversionWatch {
   [[nodiscard]] const Request& last() const { return last_; }
 
   // Called by the watched services.
-  void note(Conversion kind, XFREQ& req, void* handle, int result);
+  void note(Conversion kind, const XFREQ& req, void* handle, int result);
   [[nodiscard]] void* routine(int k) const { return old_[static_cast<size_t>(k)]; }
 
  private:
@@ -50,6 +57,7 @@ class ConversionWatch {
   [[nodiscard]] int64_t whole_text_length(const XFREQ& req, void* handle) const;
 
   devhost::Host& host_;
+  int first_;  // the first of the two slots watched, in kConversionSlots
   int64_t full_from_;
   std::array<void*, 4> old_{};
   Request last_;
