@@ -20,9 +20,8 @@ void flush(std::string& out, std::FILE* file) {
 // A result that holds the byte that ends results would split into two: it
 // is withheld, as a failed value, and the message says why.
 void withhold_split(Outcome& outcome, char end) {
-  const void* hit = std::memchr(outcome.text.data(), end, outcome.text.size());
-  if (hit == nullptr) return;
-  const auto at = static_cast<const char*>(hit) - outcome.text.data();
+  const size_t at = outcome.text.find(end);
+  if (at == std::string_view::npos) return;
   const std::string where =
       " (byte " + std::to_string(at + 1) + " of " + std::to_string(outcome.text.size()) + ")";
   outcome.withheld = true;
