@@ -153,7 +153,7 @@ void Runner::check_whole(std::string_view value, Outcome& out) {
       if (!unread_content(value, read)) return;
       out.cut = true;
       out.message = part_read_reason(static_cast<int64_t>(read), static_cast<int64_t>(value.size()),
-                                     r.w, names_as(options_.command));
+                                     r.w, names_as(options_.command, value));
       return;
     }
     case Conversion::kReadNumber: {
@@ -163,7 +163,7 @@ void Runner::check_whole(std::string_view value, Outcome& out) {
       if (!unread_content(value, read)) return;
       out.cut = true;
       out.message = part_read_reason(static_cast<int64_t>(read), static_cast<int64_t>(value.size()),
-                                     r.w, names_as(options_.command));
+                                     r.w, names_as(options_.command, value));
       return;
     }
     default:
@@ -171,28 +171,19 @@ void Runner::check_whole(std::string_view value, Outcome& out) {
   }
 }
 
-NameReport Runner::names_as(Command as) {
+NameReport Runner::names_as(Command as, std::string_view value) {
   NameWatch names(host_);
   call_.clear_status();
   RETSTG* ret = result_.record();
-  switch (as) {
-    case Command::kFormatNumber:
-      call_.number_value(0);
-      (void)module_.format_number(call_.get(), ret);
-      break;
-    case Command::kFormatText:
-      call_.value_ref("", 0);
-      (void)module_.format_text(call_.get(), ret);
-      break;
-    case Command::kReadText:
-      call_.value_ref("", 0);
-      (void)module_.read_text(call_.get(), ret);
-      break;
-    default: {
-      double number = 0;
-      call_.value_ref("", 0);
-      (void)module_.read_number(call_.get(), &number);
-    }
+  if (as == Command::kFormatNumber) {
+    call_.number_value(0);
+    (void)module_.format_number(call_.get(), ret);
+  } else {
+    call_.value_ref(value.data(), static_cast<int64_t>(value.size()));
+    double number = 0;
+    if (as == Command::kFormatText) (void)module_.format_text(call_.get(), ret);
+    if (as == Command::kReadText) (void)module_.read_text(call_.get(), ret);
+    if (as == Command::kReadNumber) (void)module_.read_number(call_.get(), &number);
   }
   call_.clear_status();
   return names.report();

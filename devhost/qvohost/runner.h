@@ -50,8 +50,10 @@ class Runner {
   void check_format(Outcome& out);
   Outcome failure(int status, std::string_view value);
   std::string refusal_reason();
-  // What the parser asks of the engine for the name when the command is `as`.
-  NameReport names_as(Command as);
+  // What the parser asks of the engine for the name when the command is
+  // `as`, with the text value given (the same value makes the same result
+  // again, so a result already handed out stays as it was).
+  NameReport names_as(Command as, std::string_view value = {});
 
   const Options& options_;
   devhost::Host host_;

@@ -75,6 +75,7 @@ ConversionWatch::ConversionWatch(devhost::Host& host, Watched which, int64_t ful
     old_[3] =
         host_.set_service(kConversionSlots[3], &watched_conversion<Conversion::kPutNumber, 3>);
   }
+  previous_ = t_conversions;
   t_conversions = this;
 }
 
@@ -82,7 +83,7 @@ ConversionWatch::~ConversionWatch() {
   for (int k = first_; k < first_ + 2; ++k) {
     host_.set_service(kConversionSlots[k], old_[static_cast<size_t>(k)]);
   }
-  if (t_conversions == this) t_conversions = nullptr;
+  if (t_conversions == this) t_conversions = previous_;
 }
 
 void ConversionWatch::start() {
@@ -113,12 +114,13 @@ NameWatch::NameWatch(devhost::Host& host) : host_(host) {
   old_[0] = host_.set_service(kNameSlots[0], &watched_split);
   old_[1] = host_.set_service(kNameSlots[1], &watched_number);
   old_[2] = host_.set_service(kNameSlots[2], &watched_resolve);
+  previous_ = t_names;
   t_names = this;
 }
 
 NameWatch::~NameWatch() {
   for (size_t k = 0; k < old_.size(); ++k) host_.set_service(kNameSlots[k], old_[k]);
-  t_names = nullptr;
+  t_names = previous_;
 }
 
 }  // namespace qvohost

@@ -61,6 +61,7 @@ class ConversionWatch {
   int64_t full_from_;
   std::array<void*, 4> old_{};
   Request last_;
+  ConversionWatch* previous_ = nullptr;  // the watch reported to before, again after
 };
 
 // What the parser asked of the engine while it settled one name.
@@ -95,6 +96,7 @@ class NameWatch {
   devhost::Host& host_;
   std::array<void*, 3> old_{};
   NameReport report_;
+  NameWatch* previous_ = nullptr;
 };
 
 }  // namespace qvohost
