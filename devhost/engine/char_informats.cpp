@@ -2,7 +2,8 @@
 // digit informats read the window without its outer blanks and fail on any
 // other character that is not a digit of their kind, and on a last group of
 // digits that is incomplete. Output beyond XFREQ.outlen is dropped, and
-// XFREQ.outused counts the bytes written.
+// XFREQ.outused counts the bytes written; with a null XFREQ.out and a positive
+// XFREQ.outlen nothing is written and XFREQ.outused counts the whole result.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -47,12 +48,18 @@ constexpr auto kBase64Values = [] {
   return table;
 }();
 
-// Collects output bytes, keeping those that fit in the request's output.
+// Collects output bytes, keeping those that fit in the request's output, or
+// only counting them for a request that measures.
 class Output {
  public:
-  explicit Output(XFREQ& req) : req_(req), out_(output_bytes(req)), room_(output_room(req)) {}
+  explicit Output(XFREQ& req)
+      : req_(req), out_(output_bytes(req)), room_(output_room(req)), counts_(measures(req)) {}
   void put(char c) {
-    if (used_ < room_) out_[used_++] = c;
+    if (used_ < room_) {
+      out_[used_++] = c;
+    } else if (counts_) {
+      ++used_;
+    }
   }
   int finish(int result) {
     req_.outused = used_;
@@ -63,6 +70,7 @@ class Output {
   XFREQ& req_;
   char* out_;
   int room_;
+  bool counts_;
   int used_ = 0;
 };
 
@@ -100,6 +108,10 @@ bool valid_padding(const int8_t (&digits)[4], bool last_group) {
 
 int read_text(XFREQ& req, const XFINFO& /*info*/) {
   const std::string_view text = input_window(req, 1);
+  if (measures(req)) {
+    req.outused = static_cast<int>(text.size());
+    return kXfOk;
+  }
   const int n = std::min(static_cast<int>(text.size()), output_room(req));
   if (n > 0) memcpy(output_bytes(req), text.data(), static_cast<size_t>(n));
   req.outused = n;

@@ -38,6 +38,11 @@ inline int output_room(const XFREQ& req) { return req.out && req.outlen > 0 ? re
 
 inline char* output_bytes(const XFREQ& req) { return static_cast<char*>(req.out); }
 
+// A character informat's request with no output but a positive length: the
+// whole result is counted, nothing written (a host learns how long a result
+// it cut would have been).
+inline bool measures(const XFREQ& req) { return !req.out && req.outlen > 0; }
+
 // Blanks from position from to the end of the output.
 inline void blank_rest(const XFREQ& req, int from) {
   const int room = output_room(req);

@@ -55,15 +55,20 @@ int run_version(const std::string& module_path) {
 
 int run_conversion(const Options& o, const std::string& module_path) {
   Runner runner(o, module_path);
-  if (o.value == "-") return stream_lines(runner, o.show, stdin, stdout, stderr);
+  if (o.value == "-") {
+    return stream_lines(runner, {.show = o.show, .zero_terminated = o.zero_terminated}, stdin,
+                        stdout, stderr);
+  }
+  // A single result is printed whole, whatever bytes it holds.
   const Outcome outcome = runner.run(o.value);
-  if (!outcome.ok) (void)std::fprintf(stderr, "qvohost: %s\n", outcome.message.c_str());
   if (outcome.ok || o.show) {
     std::string line;
-    append_result(line, outcome, o.show);
+    append_result(line, outcome, o.show, o.zero_terminated ? '\0' : '\n');
     if (!write_out(line)) return write_failed();
   }
-  return outcome.ok ? 0 : kExitRefused;
+  if (!outcome.ok || outcome.cut)
+    (void)std::fprintf(stderr, "qvohost: %s\n", outcome.message.c_str());
+  return outcome.ok && !outcome.cut ? 0 : kExitRefused;
 }
 
 int run(const std::vector<std::string>& args) {

@@ -3,15 +3,23 @@
 #include <charconv>
 #include <cmath>
 
+#include "devhost/engine/decimal_reader.h"
+
 namespace qvohost {
 
+// Decimal numbers as the engine's F informat reads them, and inf and nan
+// besides. from_chars reads the same syntax, correctly rounded too, but
+// refuses an underflow, which the engine reads as a zero with its sign: what
+// from_chars refuses goes to the engine's reader.
 std::optional<double> parse_double(std::string_view text) {
-  if (text.starts_with('+') && !text.starts_with("+-")) text.remove_prefix(1);
   double value = 0;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
-  return value;
+  std::string_view unsigned_text = text;
+  if (text.starts_with('+') && !text.starts_with("+-")) unsigned_text.remove_prefix(1);
+  const char* end = unsigned_text.data() + unsigned_text.size();
+  auto [ptr, ec] = std::from_chars(unsigned_text.data(), end, value);
+  if (!unsigned_text.empty() && ec == std::errc() && ptr == end) return value;
+  if (devhost::engine::read_decimal(text, 0, value)) return value;
+  return std::nullopt;
 }
 
 std::optional<int64_t> parse_int(std::string_view text) {

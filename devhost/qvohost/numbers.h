@@ -7,7 +7,9 @@
 
 namespace qvohost {
 
-// The whole text must be a decimal or scientific number (or inf/nan).
+// The whole text must be a decimal or scientific number as the engine reads
+// it ([sign]digits[.digits][E[sign]digits]; below a double's range it is 0),
+// or inf or nan.
 std::optional<double> parse_double(std::string_view text);
 // The whole text must be a decimal integer.
 std::optional<int64_t> parse_int(std::string_view text);

@@ -1,14 +1,18 @@
 #include "devhost/qvohost/runner.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "devhost/qvohost/explain.h"
 #include "devhost/qvohost/numbers.h"
+#include "devhost/qvohost/quote.h"
 #include "host/status.h"
 
 namespace qvohost {
 namespace {
 
 bool reads(Command c) { return c == Command::kReadText || c == Command::kReadNumber; }
+bool formats(Command c) { return !reads(c); }
 
 std::string status_hex(int status) {
   char buf[16];
@@ -16,21 +20,40 @@ std::string status_hex(int status) {
   return buf;
 }
 
-// A user's text as it appears in a message: long texts are cut, so that a
-// megabyte value does not become a megabyte error line.
-std::string shown(std::string_view text) {
-  constexpr size_t kMost = 64;
-  if (text.size() <= kMost) return std::string(text);
-  return std::string(text.substr(0, kMost)) + "... (" + std::to_string(text.size()) + " bytes)";
+// The command with the other kind of value: fmtc and fmtn, readc and readn.
+Command other_kind(Command c) {
+  switch (c) {
+    case Command::kFormatText:
+      return Command::kFormatNumber;
+    case Command::kFormatNumber:
+      return Command::kFormatText;
+    case Command::kReadText:
+      return Command::kReadNumber;
+    default:
+      return Command::kReadText;
+  }
+}
+
+// The bytes of value from offset on hold more than blanks, which carry no meaning.
+bool unread_content(std::string_view value, size_t offset) {
+  return offset < value.size() && value.find_first_not_of(' ', offset) != std::string_view::npos;
 }
 
 }  // namespace
+
+Outcome too_long(uint64_t bytes, uint64_t most) {
+  Outcome out;
+  out.message =
+      "value too long: " + std::to_string(bytes) + " bytes, at most " + std::to_string(most);
+  return out;
+}
 
 Runner::Runner(const Options& options, const std::string& module_path)
     : options_(options),
       module_(module_path, host_),
       result_(options.fixed_buffer ? devhost::ResultArea(devhost::Fixed{options.maxlen})
-                                   : devhost::ResultArea(devhost::Pooled{options.maxlen, 16})) {
+                                   : devhost::ResultArea(devhost::Pooled{options.maxlen, 16})),
+      watch_(host_, Watched::kInformats, std::min(options.maxlen, kInformatRoom)) {
   host_.set_use_routines(options.locale_routines);
   call_.name(options.format);
   if (options.width) call_.width(*options.width);
@@ -39,49 +62,150 @@ Runner::Runner(const Options& options, const std::string& module_path)
 }
 
 Outcome Runner::run(std::string_view value) {
-  if (value.size() > kMaxValueBytes) {
-    Outcome out;
-    out.message = "value too long: " + std::to_string(value.size()) + " bytes, at most " +
-                  std::to_string(kMaxValueBytes);
-    return out;
-  }
-  call_.clear_status();
+  if (value.size() > kMaxValueBytes) return too_long(value.size());
   if (options_.command == Command::kFormatNumber) {
     auto number = parse_double(value);
     if (!number) {
       Outcome out;
-      out.message = "invalid number value: " + shown(value);
+      out.message = "invalid number value " + quoted(value);
       return out;
     }
     call_.number_value(*number);
-    const int status = module_.format_number(call_.get(), result_.record());
-    return status == 0 ? success(result_.text()) : failure(status, value);
+  } else {
+    call_.value_ref(value.data(), static_cast<int64_t>(value.size()));
   }
-  call_.value_ref(value.data(), static_cast<int64_t>(value.size()));
-  if (options_.command == Command::kReadNumber) return call_number(value);
-  return call_text(value);
-}
-
-Outcome Runner::call_text(std::string_view value) {
-  RETSTG* ret = result_.record();
-  const int status = options_.command == Command::kReadText ? module_.read_text(call_.get(), ret)
-                                                            : module_.format_text(call_.get(), ret);
-  return status == 0 ? success(result_.text()) : failure(status, value);
-}
-
-Outcome Runner::call_number(std::string_view value) {
-  double number = 0;
-  const int status = module_.read_number(call_.get(), &number);
+  call_.clear_status();
+  if (!formats(options_.command)) watch_.start();
+  std::string_view text;
+  const int status = call(text);
   if (status != 0) return failure(status, value);
-  const int n = format_double(number, number_text_);
-  return success(std::string_view(number_text_, static_cast<size_t>(n)));
-}
-
-Outcome Runner::success(std::string_view text) {
   Outcome out;
   out.ok = true;
   out.text = text;
+  if (!formats(options_.command)) {
+    check_whole(value, out);
+  } else if (static_cast<int64_t>(text.size()) >= options_.maxlen) {
+    check_format(out);
+  }
   return out;
+}
+
+// Calls the command's function with the value set in call_.
+[[gnu::always_inline]] inline int Runner::call(std::string_view& text) {
+  RETSTG* ret = result_.record();
+  int status = 0;
+  switch (options_.command) {
+    case Command::kFormatNumber:
+      status = module_.format_number(call_.get(), ret);
+      break;
+    case Command::kFormatText:
+      status = module_.format_text(call_.get(), ret);
+      break;
+    case Command::kReadText:
+      status = module_.read_text(call_.get(), ret);
+      break;
+    default: {
+      double number = 0;
+      status = module_.read_number(call_.get(), &number);
+      if (status == 0) {
+        text = std::string_view(number_text_,
+                                static_cast<size_t>(format_double(number, number_text_)));
+      }
+      return status;
+    }
+  }
+  if (status == 0) text = result_.text();
+  return status;
+}
+
+// A format result that fills the result area may have been cut: the call is
+// made again with the format services watched, to learn what room the
+// engine was asked for. Results shorter than the area were not cut, so the
+// common call pays nothing for the check.
+void Runner::check_format(Outcome& out) {
+  ConversionWatch formats(host_, Watched::kFormats);
+  call_.clear_status();
+  std::string_view again;
+  if (call(again) != 0) return;
+  const int64_t asked = formats.last().outlen;
+  if (asked <= options_.maxlen) return;
+  out.text = again;
+  out.cut = true;
+  out.message = cut_reason(static_cast<int64_t>(again.size()), asked, false, false);
+}
+
+// Tells an informat's result that lost its end, from what the engine was
+// asked: its whole result is longer than what came back, or it stopped at its
+// width before the value's end.
+void Runner::check_whole(std::string_view value, Outcome& out) {
+  const Request& r = watch_.last();
+  const auto kept = static_cast<int64_t>(out.text.size());
+  switch (r.kind) {
+    case Conversion::kReadText: {
+      if (r.whole > kept) {
+        out.cut = true;
+        out.message = cut_reason(kept, r.whole, true, kept < options_.maxlen);
+        return;
+      }
+      const char* end = static_cast<const char*>(r.in) + std::max(r.inlen, 0);
+      if (end < value.data() || end > value.data() + value.size()) return;
+      const auto read = static_cast<size_t>(end - value.data());
+      if (!unread_content(value, read)) return;
+      out.cut = true;
+      out.message = part_read_reason(static_cast<int64_t>(read), static_cast<int64_t>(value.size()),
+                                     r.w, names_as(options_.command, value));
+      return;
+    }
+    case Conversion::kReadNumber: {
+      // A value shorter than the width reaches the engine as a copy: read whole.
+      if (r.in != value.data() || r.w < 0) return;
+      const auto read = static_cast<size_t>(r.w);
+      if (!unread_content(value, read)) return;
+      out.cut = true;
+      out.message = part_read_reason(static_cast<int64_t>(read), static_cast<int64_t>(value.size()),
+                                     r.w, names_as(options_.command, value));
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+NameReport Runner::names_as(Command as, std::string_view value) {
+  NameWatch names(host_);
+  call_.clear_status();
+  RETSTG* ret = result_.record();
+  if (as == Command::kFormatNumber) {
+    call_.number_value(0);
+    (void)module_.format_number(call_.get(), ret);
+  } else {
+    call_.value_ref(value.data(), static_cast<int64_t>(value.size()));
+    double number = 0;
+    if (as == Command::kFormatText) (void)module_.format_text(call_.get(), ret);
+    if (as == Command::kReadText) (void)module_.read_text(call_.get(), ret);
+    if (as == Command::kReadNumber) (void)module_.read_number(call_.get(), &number);
+  }
+  call_.clear_status();
+  return names.report();
+}
+
+// Why the name, width or decimals were refused: an unknown name, one of the
+// other kind of value (named with the command that takes it), or a width or
+// decimals outside what the engine reports for the name.
+std::string Runner::refusal_reason() {
+  const NameReport same = names_as(options_.command);
+  if (same.resolved && same.result == 0) {
+    return settling_reason(same, options_.width, options_.decimals);
+  }
+  const Command other = other_kind(options_.command);
+  const NameReport cross = names_as(other);
+  if (cross.resolved && cross.result == 0) {
+    return quoted(cross.name) + " is a " + kind_words(other) + ": use " + command_word(other);
+  }
+  const char* what = reads(options_.command) ? "no informat named " : "no format named ";
+  if (same.resolved) return what + quoted(same.name);
+  if (cross.resolved) return what + quoted(cross.name);
+  return "";
 }
 
 Outcome Runner::failure(int status, std::string_view value) {
@@ -89,28 +213,23 @@ Outcome Runner::failure(int status, std::string_view value) {
   out.status = status;
   out.marked = call_.marked();
   const char* kind = reads(options_.command) ? "informat" : "format";
-  if (status == RC_FNC_ARGINVALID) {
-    out.argument_error = out.marked > 0;
-    switch (out.marked) {
-      case 0:
-        out.message =
-            "cannot read value '" + shown(value) + "' with informat " + shown(options_.format);
-        break;
-      case 1:
-        out.message = std::string("invalid ") + kind + " argument: " + shown(options_.format);
-        break;
-      case 2:
-        out.message = "invalid width argument: " +
-                      shown(options_.width_text.empty() ? options_.format : options_.width_text);
-        break;
-      case 3:
-        out.message =
-            "invalid decimals argument: " +
-            shown(options_.decimals_text.empty() ? options_.format : options_.decimals_text);
-        break;
-      default:
-        out.message = "the module refused the call without marking an argument";
+  if (status == RC_FNC_ARGINVALID && out.marked == 0) {
+    out.message =
+        "cannot read value " + quoted(value) + " with informat " + quoted(options_.format);
+  } else if (status == RC_FNC_ARGINVALID && out.marked > 0 && out.marked <= 3) {
+    out.argument_error = true;
+    const int marked = out.marked;
+    std::string reason = refusal_reason();
+    if (marked == 1) {
+      out.message = std::string("invalid ") + kind + " argument " + quoted(options_.format);
+    } else if (marked == 2) {
+      out.message = "invalid width argument " + quoted(options_.width_text);
+    } else {
+      out.message = "invalid decimals argument " + quoted(options_.decimals_text);
     }
+    if (!reason.empty()) out.message += ": " + reason;
+  } else if (status == RC_FNC_ARGINVALID) {
+    out.message = "the module refused the call without marking an argument";
   } else if (status == RC_FNC_NOMEMORY) {
     out.message = "no memory to grow the result buffer";
   } else if (status == RC_FNC_NOTASK) {

@@ -1,4 +1,5 @@
-// Streams standard input through a Runner: one value a line, one result a line.
+// Streams standard input through a Runner: one value a line, one result a
+// line (with -z: values and results end with a NUL).
 #pragma once
 
 #include <cstdio>
@@ -7,9 +8,19 @@
 
 namespace qvohost {
 
-// Returns the exit status: 0 when every line converted, 1 when some line
-// failed or the input could not be read or the results written, and 1 at once
-// when the module refuses an argument other than the value.
-int stream_lines(Runner& runner, bool show, std::FILE* in, std::FILE* out, std::FILE* err);
+struct StreamSettings {
+  bool show = false;
+  bool zero_terminated = false;
+  // A longer value is refused while it is read: the rest of it is skipped,
+  // not stored, so memory stays within this bound.
+  size_t max_value = kMaxValueBytes;
+};
+
+// Returns the exit status: 0 when every value converted whole, 1 when some
+// value failed or was cut or the input could not be read or the results
+// written, and 1 at once when the module refuses an argument other than the
+// value.
+int stream_lines(Runner& runner, const StreamSettings& settings, std::FILE* in, std::FILE* out,
+                 std::FILE* err);
 
 }  // namespace qvohost

@@ -58,7 +58,6 @@ TEST(QvohostTest, SingleValues) {
       {{"readn", "-2e+2", "F8."}, 0, "-200\n", ""},
       {{"readn", "1e20", "F8."}, 0, "1e+20\n", ""},  // exponent form from 1e17 up
       {{"--show", "fmtc", "ab", "$CHAR5."}, 0, "[ab   ] status=0\n", ""},
-      {{"--maxlen", "3", "fmtc", "abcdef", "$CHAR."}, 0, "abc\n", ""},
       {{"--fixed-buffer", "--maxlen", "4", "fmtc", "AB", "$HEX."}, 0, "41\n", ""},
       {{"--fixed-buffer", "fmtc", "AB", "$HEX4."}, 0, "4142\n", ""},
       {{"--locale-routines", "fmtc", "ab", "$upcase2."}, 0, "AB\n", ""},
@@ -73,14 +72,15 @@ TEST(QvohostTest, SingleValues) {
 
 TEST(QvohostTest, ErrorsAreNamedAndExitNonzero) {
   const Case cases[] = {
-      {{"fmtn", "1", "F", "99999"}, 1, "", "invalid width argument: 99999"},
-      {{"fmtn", "1", "F", "5", "6"}, 1, "", "invalid decimals argument: 6"},
-      {{"fmtc", "AB", "$NOSUCH"}, 1, "", "invalid format argument: $NOSUCH"},
-      {{"readn", "1", "$HEX"}, 1, "", "invalid informat argument: $HEX"},
-      {{"readc", "4G", "$HEX"}, 1, "", "cannot read value '4G'"},
+      {{"fmtn", "1", "F", "99999"}, 1, "", "invalid width argument '99999'"},
+      {{"fmtn", "1", "F", "5", "6"}, 1, "", "invalid decimals argument '6'"},
+      {{"fmtc", "AB", "$NOSUCH"}, 1, "", "invalid format argument '$NOSUCH'"},
+      {{"readn", "1", "$HEX"}, 1, "", "invalid informat argument '$HEX'"},
+      {{"readc", "4G", "$HEX"}, 1, "", "cannot read value '4G' with informat '$HEX'"},
       {{"readn", "abc", "F8."}, 1, "", "cannot read value 'abc'"},
       {{"--show", "readc", "4G", "$HEX"}, 1, "status=0x0001D804 marked=0\n", "'4G'"},
-      {{"fmtn", "abc", "F8."}, 1, "", "invalid number value: abc"},
+      {{"fmtn", "abc", "F8."}, 1, "", "invalid number value 'abc'"},
+      {{"fmtn", "1e400", "F8."}, 1, "", "invalid number value '1e400'"},
       {{"fmtn", "1", "F", "8x"}, 2, "", "malformed width argument: 8x"},
       {{"fmtn", "1", "F", ""}, 2, "", "malformed width argument"},
       {{"fmtn", "1", "F", "8", "2.5.1"}, 2, "", "malformed decimals argument: 2.5.1"},
@@ -103,16 +103,212 @@ TEST(QvohostTest, ErrorsAreNamedAndExitNonzero) {
   }
 }
 
+// A refused format or informat argument says which rule failed, from what
+// the engine reports for the name.
+TEST(QvohostTest, RefusedArgumentsSayWhy) {
+  const Case cases[] = {
+      {{"fmtc", "AB", "$NOSUCH"},
+       1,
+       "",
+       "qvohost: invalid format argument '$NOSUCH': no format named '$NOSUCH'\n"},
+      {{"readn", "1", "nope8."},
+       1,
+       "",
+       "qvohost: invalid informat argument 'nope8.': no informat named 'NOPE'\n"},
+      {{"fmtn", "1", "F99."},
+       1,
+       "",
+       "qvohost: invalid format argument 'F99.': 'F' takes a width from 1 to 32, not 99\n"},
+      {{"fmtn", "1", "E3."},
+       1,
+       "",
+       "qvohost: invalid format argument 'E3.': 'E' takes a width from 7 to 32, not 3\n"},
+      {{"fmtn", "1", "F", "0"},
+       1,
+       "",
+       "qvohost: invalid width argument '0': 'F' takes a width from 1 to 32, not 0\n"},
+      {{"fmtn", "1", "F32.32"},
+       1,
+       "",
+       "qvohost: invalid format argument 'F32.32': 'F' takes decimals from 0 to 31, not 32\n"},
+      {{"fmtn", "1", "F8.40"},
+       1,
+       "",
+       "qvohost: invalid format argument 'F8.40': 'F' of width 8 takes at most 8 decimals, not "
+       "40\n"},
+      {{"fmtn", "1", "F", "5", "6"},
+       1,
+       "",
+       "qvohost: invalid decimals argument '6': 'F' of width 5 takes at most 5 decimals, not 6\n"},
+      {{"fmtc", "ab", "$CHAR.2"},
+       1,
+       "",
+       "qvohost: invalid format argument '$CHAR.2': '$CHAR' takes no decimals, not 2\n"},
+      {{"readc", "1", "$PHEX17."},
+       1,
+       "",
+       "qvohost: invalid informat argument '$PHEX17.': '$PHEX' takes a width from 1 to 16, not "
+       "17\n"},
+      {{"fmtn", "1", "$HEX8."},
+       1,
+       "",
+       "qvohost: invalid format argument '$HEX8.': '$HEX' is a character format: use fmtc\n"},
+      {{"fmtc", "1", "E12."},
+       1,
+       "",
+       "qvohost: invalid format argument 'E12.': 'E' is a numeric format: use fmtn\n"},
+      {{"readn", "1", "$BASE64X"},
+       1,
+       "",
+       "qvohost: invalid informat argument '$BASE64X': '$BASE64X' is a character informat: use "
+       "readc\n"},
+      {{"readc", "1", "E8."},
+       1,
+       "",
+       "qvohost: invalid informat argument 'E8.': 'E' is a numeric informat: use readn\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[2]);
+    const Process r = qvohost(c.args);
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+// Every message shows a user's text the same way: in quotes, control bytes
+// escaped (a NUL does not end it), long texts shortened with their length.
+TEST(QvohostTest, MessagesQuoteValues) {
+  const Case cases[] = {
+      {{"fmtn", "12", "F'8"}, 1, "", "invalid format argument 'F\\'8': no format named 'F\\''"},
+      {{"fmtn", " 1", "F"}, 1, "", "invalid number value ' 1'"},
+      {{"fmtn", std::string(70, '9') + "x", "F"},
+       1,
+       "",
+       "invalid number value '" + std::string(64, '9') + "'... (71 bytes)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    check(c, qvohost(c.args));
+  }
+  const Process r = qvohost({"readc", "-", "$HEX"}, std::string("a\0b\t'\\\r\n", 8));
+  EXPECT_EQ(r.err, "qvohost: line 1: cannot read value 'a\\x00b\\t\\'\\\\' with informat '$HEX'\n");
+}
+
+// A result that lost its end, or a value an informat read only in part, is
+// printed as the module gave it, with a warning and exit status 1.
+TEST(QvohostTest, CutResultsAreReported) {
+  const Case cases[] = {
+      {{"--maxlen", "5", "fmtn", "123456.789", "F12.3"},
+       1,
+       "  123\n",
+       "qvohost: result cut to 5 of 12 bytes: raise --maxlen to 12, or set a smaller width in the "
+       "name\n"},
+      {{"--maxlen", "3", "fmtc", "abcdef", "$CHAR."},
+       1,
+       "abc\n",
+       "qvohost: result cut to 3 of 6 bytes: raise --maxlen to 6, or set a smaller width in the "
+       "name\n"},
+      {{"--fixed-buffer", "--maxlen", "3", "readc", "abcdef", "$CHAR"},
+       1,
+       "abc\n",
+       "qvohost: result cut to 3 of 6 bytes: raise --maxlen to 6, or read less with a width in the "
+       "name\n"},
+      {{"--maxlen", "2", "readc", "414243", "$HEX"},
+       1,
+       "AB\n",
+       "qvohost: result cut to 2 of 3 bytes: raise --maxlen to 3, or read less with a width in the "
+       "name\n"},
+      {{"readc", "41424344", "$HEX4."},
+       1,
+       "AB\n",
+       "qvohost: value read in part: 4 of 8 bytes: set a larger width in the name, or none\n"},
+      {{"readn", " 12.5", "F3."},
+       1,
+       "12\n",
+       "qvohost: value read in part: 3 of 5 bytes: set a larger width in the name, at most 32\n"},
+      {{"readn", "1" + std::string(32, '0'), "F"},
+       1,
+       "1e+31\n",
+       "qvohost: value read in part: 32 of 33 bytes: 'F' reads at most 32\n"},
+      // Whole: the width asked for, blanks left unread, a digit format's own rule.
+      {{"--maxlen", "5", "fmtn", "1.5", "F5.2"}, 0, " 1.50\n", ""},
+      {{"fmtc", "abcdef", "$CHAR3."}, 0, "abc\n", ""},
+      {{"readc", "4142   ", "$HEX4."}, 0, "AB\n", ""},
+      {{"readn", "12.5   ", "F4."}, 0, "12.5\n", ""},
+      {{"fmtc", "AB", "$HEX."}, 0, "41\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[c.args.size() - 3] + " " + c.args.back());
+    const Process r = qvohost(c.args);
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+
+  // In a stream: each cut value named by its line, the stream goes on.
+  const Process s = qvohost({"--maxlen", "4", "fmtc", "-", "$BASE64X."}, "ab\nabcdef\nabc\n");
+  EXPECT_EQ(s.exit_code, 1);
+  EXPECT_EQ(s.out, "YWI=\nYWJj\nYWJj\n");
+  EXPECT_EQ(s.err,
+            "qvohost: line 2: result cut to 4 of 8 bytes: raise --maxlen to 8, or set a smaller "
+            "width in the name\n");
+}
+
+// The informat's own limit: however large --maxlen, 32767 bytes come back,
+// and the warning does not point at --maxlen.
+TEST(QvohostTest, InformatRoomCutIsReported) {
+  const std::string value(40000, 'a');
+  const Process r = qvohost({"--maxlen", "100000", "readc", "-", "$CHAR"}, value + "\n");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, value.substr(0, 32767) + "\n");
+  EXPECT_EQ(r.err,
+            "qvohost: line 1: result cut to 32767 of 40000 bytes: an informat returns at most "
+            "32767 bytes\n");
+}
+
+// In line mode a result holding a newline would split: it is withheld as a
+// failed value; the lines still match the input. A single value prints whole.
+TEST(QvohostTest, ResultsHoldingANewline) {
+  const Process r = qvohost({"readc", "-", "$HEX"}, "0A41\n42\n");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "\nB\n");
+  EXPECT_EQ(r.err,
+            "qvohost: line 1: result not printed: it holds a newline (byte 1 of 2); -z ends values "
+            "and results with a NUL instead\n");
+  const Process show = qvohost({"--show", "readc", "-", "$HEX"}, "0A41\n");
+  EXPECT_EQ(show.out, "[] status=0 not printed\n");
+
+  const Process single = qvohost({"readc", "0A41", "$HEX"});
+  EXPECT_EQ(single.exit_code, 0);
+  EXPECT_EQ(single.out, "\nA\n");
+}
+
+// Numbers are read as the engine's informat reads them.
+TEST(QvohostTest, NumbersReadAsTheEngineReadsThem) {
+  const Case cases[] = {
+      {{"fmtn", "1e-400", "F"}, 0, "           0\n", ""},
+      {{"fmtn", "-1e-400", "F4.1"}, 0, " 0.0\n", ""},
+      {{"fmtn", "1e308", "E10."}, 0, " 1.00E+308\n", ""},
+      {{"fmtn", "inf", "F4."}, 0, "   I\n", ""},
+      {{"fmtn", "1e400", "F"}, 1, "", "invalid number value '1e400'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    check(c, qvohost(c.args));
+  }
+}
+
 TEST(QvohostTest, StreamsStandardInputAndReportsBadLines) {
   const Process r = qvohost({"readc", "-", "$HEX"}, "4142\nzz\n\n43\r\n44");
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "AB\n\n\nC\nD\n");  // a failed line gives an empty line
-  EXPECT_EQ(r.err, "qvohost: line 2: cannot read value 'zz' with informat $HEX\n");
+  EXPECT_EQ(r.err, "qvohost: line 2: cannot read value 'zz' with informat '$HEX'\n");
 
   const Process n = qvohost({"--show", "fmtn", "-", "F6.1"}, "1\n-2.25\nx\n");
   EXPECT_EQ(n.exit_code, 1);
   EXPECT_EQ(n.out, "[   1.0] status=0\n[  -2.3] status=0\n[] not passed to the module\n");
-  EXPECT_EQ(n.err, "qvohost: line 3: invalid number value: x\n");
+  EXPECT_EQ(n.err, "qvohost: line 3: invalid number value 'x'\n");
 
   const Process ok = qvohost({"readn", "-", "E10."}, "1\n2.5\n-3e2\n");
   EXPECT_EQ(ok.exit_code, 0);
@@ -124,7 +320,8 @@ TEST(QvohostTest, StreamStopsAtARefusedArgument) {
   const Process r = qvohost({"fmtn", "-", "F", "99"}, "1\n2\n3\n");
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "qvohost: invalid width argument: 99\n");
+  EXPECT_EQ(r.err,
+            "qvohost: invalid width argument '99': 'F' takes a width from 1 to 32, not 99\n");
 }
 
 // Results that cannot be written and standard input that cannot be read fail

@@ -114,6 +114,33 @@ TEST_F(CharInformats, OutputStopsAtOutlen) {
   }
 }
 
+// A request with no output area but a positive length counts the whole
+// result, so that a host can tell how much a cut result lost.
+TEST_F(CharInformats, NullOutputCountsTheWholeResult) {
+  const struct {
+    const char* name;
+    std::string text;
+    int w;
+    int rc;
+    int length;
+  } cases[] = {
+      {"$CHAR", "abcdef", -1, 0, 6},      {"$CHAR", "abcdef", 4, 0, 4},
+      {"$HEX", " 414243 ", -1, 0, 3},     {"$BASE64X", "Zm9vYg==", -1, 0, 4},
+      {"$PHEX", "\x12\x34\x5C", 3, 0, 5}, {"$CB", std::string("\x24\0\0\x01", 4), -1, 0, 2},
+      {"$HEX", "4G", -1, kFails, 0},
+  };
+  for (const auto& c : cases) {
+    XFREQ req{};
+    req.w = c.w;
+    req.in = c.text.data();
+    req.inlen = static_cast<int>(c.text.size());
+    req.outlen = 1;  // any positive length; nothing is written
+    const int rc = devhost::engine::svc_xfxbic(&req, resolve(c.name, 'I'));
+    EXPECT_EQ(rc != 0, c.rc != 0) << c.name;
+    if (c.rc == 0) EXPECT_EQ(req.outused, c.length) << c.name;
+  }
+}
+
 TEST_F(CharInformats, PackedHexDropsTheSignNibble) {
   const ReadCase cases[] = {
       {"$PHEX", "\x12\x34\x5C", 3, 0, "12345"},

@@ -137,7 +137,8 @@ TEST(QvohostBadNumbers, WidthsOutsideAnIntCountAsNotGiven) {
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.out, plain.out);
   }
-  expect_failure(qvohost({"fmtn", "1.5", "F", "-0.5"}), 1, "invalid width argument: -0.5");
+  expect_failure(qvohost({"fmtn", "1.5", "F", "-0.5"}), 1,
+                 "invalid width argument '-0.5': 'F' takes a width from 1 to 32, not 0");
   expect_failure(qvohost({"fmtn", "1.5", "F", "2147483647"}), 1, "invalid width argument");
 }
 
@@ -166,8 +167,7 @@ TEST(QvohostBadValues, VeryLongValuesAndNames) {
 
   // One line of 1 MB on standard input: cut to the default maxlen, or whole.
   const Exit cut = qvohost({"fmtc", "-", "$F"}, mb + "\n");
-  expect_no_crash(cut);
-  EXPECT_EQ(cut.exit_code, 0);
+  expect_failure(cut, 1, "line 1: result cut to 32767 of 1048576 bytes");
   EXPECT_EQ(cut.out, mb.substr(0, 32767) + "\n");
   const Exit whole = qvohost({"--maxlen", "2000000", "fmtc", "-", "$F"}, mb);
   EXPECT_EQ(whole.exit_code, 0);
@@ -176,8 +176,7 @@ TEST(QvohostBadValues, VeryLongValuesAndNames) {
   std::string hex;
   for (int i = 0; i < (1 << 19); ++i) hex += "41";
   const Exit read = qvohost({"readc", "-", "$HEX"}, hex + "\n");
-  expect_no_crash(read);
-  EXPECT_EQ(read.exit_code, 0);
+  expect_failure(read, 1, "line 1: result cut to 32767 of 524288 bytes");
   EXPECT_EQ(read.out, std::string(32767, 'A') + "\n");
 
   expect_no_crash(qvohost({"readn", "-", "F"}, std::string(1 << 20, '1') + "\n"));
@@ -186,14 +185,13 @@ TEST(QvohostBadValues, VeryLongValuesAndNames) {
   // Arguments are limited in size by the system; 100 kB still passes.
   const std::string long_arg(100000, 'b');
   const Exit arg = qvohost({"fmtc", long_arg, "$HEX"});
-  expect_no_crash(arg);
-  EXPECT_EQ(arg.exit_code, 0);
+  expect_failure(arg, 1, "result cut to 32767 of 100000 bytes");
   EXPECT_EQ(arg.out.size(), 32768u);
   const Exit name = qvohost({"fmtc", "a", long_arg});
   expect_failure(name, 1, "invalid format argument");
   EXPECT_EQ(name.out, "");
   EXPECT_LT(name.err.size(), 200u) << "the message cuts the name it echoes";
-  EXPECT_NE(name.err.find("(100000 bytes)"), std::string::npos) << name.err;
+  EXPECT_NE(name.err.find("'... (100000 bytes)"), std::string::npos) << name.err;
 }
 
 // A value longer than the module's 32-bit length can hold is refused
@@ -249,30 +247,25 @@ TEST(QvohostBadValues, RunningOutOfMemoryFailsTheRun) {
 }
 
 // A megabyte of random bytes (NULs, carriage returns, high bytes, lines of
-// any length) through each function: one result line per input line, and
-// each failed line reported by number.
+// any length) through each function: one result line per input line, also
+// where a result would hold a newline, and each failed line reported by number.
 TEST(QvohostBadValues, BinaryStandardInput) {
   std::mt19937 rng(7);  // NOLINT(cert-msc32-c,cert-msc51-cpp): the same bytes every run
   std::string bytes(std::size_t{1} << 20, '\0');
   for (char& b : bytes) b = static_cast<char>(rng() & 0xFF);
   const size_t lines = lines_in(bytes);
 
-  const struct {
-    std::vector<std::string> args;
-    bool newline_free;  // results never hold a newline, so lines can be counted
-  } cases[] = {
-      {{"fmtc", "-", "$HEX"}, true},     {{"fmtc", "-", "$BINARY"}, true},
-      {{"fmtc", "-", "$CHAR.-c"}, true}, {{"readc", "-", "$CHAR"}, true},
-      {{"readc", "-", "$HEX"}, false},   {{"readc", "-", "$BASE64X"}, false},
-      {{"readc", "-", "$CB"}, false},    {{"readn", "-", "F"}, true},
-      {{"fmtn", "-", "F8.2"}, true},
+  const std::vector<std::string> cases[] = {
+      {"fmtc", "-", "$HEX"},   {"fmtc", "-", "$BINARY"}, {"fmtc", "-", "$CHAR.-c"},
+      {"readc", "-", "$CHAR"}, {"readc", "-", "$HEX"},   {"readc", "-", "$BASE64X"},
+      {"readc", "-", "$CB"},   {"readn", "-", "F"},      {"fmtn", "-", "F8.2"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.args[0] + " " + c.args[2]);
-    const Exit r = qvohost(c.args, bytes);
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args[0] + " " + args[2]);
+    const Exit r = qvohost(args, bytes);
     expect_no_crash(r);
     EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 1) << r.exit_code;
-    if (c.newline_free) EXPECT_EQ(lines_in(r.out), lines);
+    EXPECT_EQ(lines_in(r.out), lines);
     std::istringstream err(r.err);
     for (std::string line; std::getline(err, line);) {
       ASSERT_EQ(line.rfind("qvohost: line ", 0), 0u) << line.substr(0, 200);

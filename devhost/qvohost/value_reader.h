@@ -1,0 +1,71 @@
+// Hands out the values of a file, each ended by a newline (a CR before it is
+// dropped) or by a NUL, without a copy per value. Memory is bounded by the
+// longest value accepted: a longer one is counted and skipped, not stored.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+namespace qvohost {
+
+struct Value {
+  std::string_view text;
+  uint64_t refused_length = 0;  // above 0: a value that long was skipped
+};
+
+class ValueReader {
+ public:
+  ValueReader(std::FILE* in, char end, size_t most);
+
+  // False at the end of the input or at a read error. A read error ends the
+  // values at once: a value cut short by it is not handed out.
+  bool next(Value& value) {
+    // The common case, inline: the next value ends within the bytes held.
+    char* data = buf_.get();
+    if (const void* hit = std::memchr(data + scanned_, end_char_, end_ - scanned_)) {
+      const auto at = static_cast<size_t>(static_cast<const char*>(hit) - data);
+      const size_t from = begin_;
+      begin_ = scanned_ = at + 1;
+      return hand_out(from, at - from, value);
+    }
+    return next_after_reading(value);
+  }
+  // The errno of a failed read, or 0.
+  [[nodiscard]] int error() const { return error_; }
+
+ private:
+  bool next_after_reading(Value& value);
+  bool hand_out(size_t from, size_t len, Value& value) {
+    std::string_view text(buf_.get() + from, len);
+    if (slack_ != 0 && text.ends_with('\r')) text.remove_suffix(1);
+    value = {text, 0};
+    if (text.size() > most_) value = {{}, text.size()};
+    return true;
+  }
+  bool refill();
+  bool skip_rest(Value& value);
+  void resize(size_t capacity);
+
+  struct Free {
+    void operator()(char* p) const { std::free(p); }
+  };
+
+  std::FILE* in_;
+  char end_char_;
+  size_t most_;
+  size_t slack_;  // a CR that may stand before the newline
+  size_t first_capacity_;
+  std::unique_ptr<char, Free> buf_;
+  size_t capacity_ = 0;
+  size_t begin_ = 0;    // the current value starts here
+  size_t scanned_ = 0;  // no end byte between begin_ and here
+  size_t end_ = 0;
+  bool eof_ = false;
+  int error_ = 0;
+};
+
+}  // namespace qvohost

@@ -1,0 +1,102 @@
+// What the module asks of the host's format engine, seen from the host's
+// service slots: the last conversion request of a call (to tell a result
+// that was cut), and, on demand, how the parser resolved a name (to tell why
+// an argument was refused).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "devhost/host.h"
+#include "host/records.h"
+
+namespace qvohost {
+
+enum class Conversion { kNone, kReadText, kReadNumber, kPutText, kPutNumber };
+
+// What the last conversion request asked of the engine.
+struct Request {
+  Conversion kind = Conversion::kNone;
+  const void* in = nullptr;  // the bytes read, inlen of them, at most w (when not negative)
+  int32_t inlen = 0;
+  int32_t w = 0;
+  int32_t outlen = 0;  // the room given for the result
+  // A character informat whose output was full: the length of its whole
+  // result, asked of the engine; -1 when not asked.
+  int64_t whole = -1;
+};
+
+// Which services a watch stands before: the two informats (for every call:
+// what they read and return is checked each time), or the two formats (for
+// the calls whose result fills the result area, the only ones a cut can hit).
+enum class Watched { kInformats, kFormats };
+
+// Puts itself between the module and the engine's conversion services of one
+// kind for the life of the watch; the routines that were there are put back
+// after.
+class ConversionWatch {
+ public:
+  // A character informat's output of full_from bytes or more that is full
+  // gets its whole length measured.
+  ConversionWatch(devhost::Host& host, Watched which, int64_t full_from = 0);
+  ConversionWatch(const ConversionWatch&) = delete;
+  ConversionWatch& operator=(const ConversionWatch&) = delete;
+  ~ConversionWatch();
+
+  // Forgets the last request and makes this the watch the services report to.
+  void start();
+  [[nodiscard]] const Request& last() const { return last_; }
+
+  // Called by the watched services.
+  void note(Conversion kind, const XFREQ& req, void* handle, int result);
+  [[nodiscard]] void* routine(int k) const { return old_[static_cast<size_t>(k)]; }
+
+ private:
+  // The length of the request's whole result, written nowhere; -1 when refused.
+  [[nodiscard]] int64_t whole_text_length(const XFREQ& req, void* handle) const;
+
+  devhost::Host& host_;
+  int first_;  // the first of the two slots watched, in kConversionSlots
+  int64_t full_from_;
+  std::array<void*, 4> old_{};
+  Request last_;
+  ConversionWatch* previous_ = nullptr;  // the watch reported to before, again after
+};
+
+// What the parser asked of the engine while it settled one name.
+struct NameReport {
+  bool split = false;  // znamsuf: the width split off the name
+  int split_result = 0;
+  int split_width = -1;
+  bool point = false;  // wzrlchr: the decimals after the point
+  int point_result = 1;
+  int point_count = 0;
+  int64_t point_value = 0;
+  bool resolved = false;  // xfrname was asked
+  std::string name;       // the base name it was asked for
+  int kind = 0;           // 'F' or 'I'
+  int result = -1;        // 0: known
+  XFINFO info{};
+};
+
+// Records the name services for as long as it lives.
+class NameWatch {
+ public:
+  explicit NameWatch(devhost::Host& host);
+  NameWatch(const NameWatch&) = delete;
+  NameWatch& operator=(const NameWatch&) = delete;
+  ~NameWatch();
+
+  [[nodiscard]] const NameReport& report() const { return report_; }
+  NameReport& report() { return report_; }
+  [[nodiscard]] void* routine(int k) const { return old_[static_cast<size_t>(k)]; }
+
+ private:
+  devhost::Host& host_;
+  std::array<void*, 3> old_{};
+  NameReport report_;
+  NameWatch* previous_ = nullptr;
+};
+
+}  // namespace qvohost

@@ -1,0 +1,115 @@
+// qvohost's stream of values, driven in process: NUL-terminated values and
+// results, values over the length limit (made small here) refused while
+// read, and the carriage return before a newline.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "devhost/qvohost/stream.h"
+
+namespace {
+
+struct Streamed {
+  int exit_code;
+  std::string out;
+  std::string err;
+};
+
+// A memory stream's text, once closed.
+class MemoryOut {
+ public:
+  MemoryOut() : file_(open_memstream(&data_, &size_)) {}
+  MemoryOut(const MemoryOut&) = delete;
+  MemoryOut& operator=(const MemoryOut&) = delete;
+  ~MemoryOut() {
+    if (file_ != nullptr) (void)std::fclose(file_);
+    std::free(data_);
+  }
+  std::FILE* file() { return file_; }
+  std::string text() {
+    (void)std::fclose(file_);
+    file_ = nullptr;
+    return {data_, size_};
+  }
+
+ private:
+  char* data_ = nullptr;
+  size_t size_ = 0;
+  std::FILE* file_;
+};
+
+Streamed stream(qvohost::Command command, const char* format, std::string input,
+                const qvohost::StreamSettings& settings) {
+  qvohost::Options options;
+  options.command = command;
+  options.format = format;
+  qvohost::Runner runner(options, QVO_MODULE_PATH);
+  std::FILE* in = fmemopen(input.data(), input.size(), "r");
+  MemoryOut out;
+  MemoryOut err;
+  const int code = qvohost::stream_lines(runner, settings, in, out.file(), err.file());
+  (void)std::fclose(in);
+  return {code, out.text(), err.text()};
+}
+
+using qvohost::Command;
+
+TEST(QvohostStream, ZeroTerminatedValuesAndResults) {
+  const qvohost::StreamSettings z{.zero_terminated = true};
+  // Newlines and carriage returns are bytes of the value; the last NUL may be missing.
+  const Streamed hex = stream(Command::kFormatText, "$HEX32.", std::string("A\nB\0\0C\r", 7), z);
+  EXPECT_EQ(hex.exit_code, 0);
+  EXPECT_EQ(hex.out, std::string("410A42\0\0"
+                                 "430D\0",
+                                 13));
+  EXPECT_EQ(hex.err, "");
+
+  // A result may hold a newline; one that holds a NUL is withheld.
+  const Streamed read = stream(Command::kReadText, "$HEX",
+                               std::string("0A41\0"
+                                           "410042\0zz",
+                                           14),
+                               z);
+  EXPECT_EQ(read.exit_code, 1);
+  EXPECT_EQ(read.out, std::string("\nA\0\0\0", 5));
+  EXPECT_EQ(read.err,
+            "qvohost: line 2: result not printed: it holds a NUL (byte 2 of 3), which ends results "
+            "under -z\n"
+            "qvohost: line 3: cannot read value 'zz' with informat '$HEX'\n");
+
+  const Streamed show = stream(Command::kReadText, "$HEX", std::string("41\0", 3),
+                               {.show = true, .zero_terminated = true});
+  EXPECT_EQ(show.out, std::string("[A] status=0\0", 13));
+}
+
+// A value longer than the limit is refused while it is read, skipped without
+// being stored, and the stream goes on with the next one. A CR before the
+// newline is no part of the value, so it does not count.
+TEST(QvohostStream, OverLongValuesAreSkipped) {
+  const std::string long_line(3 << 20, 'x');  // across many reads of the small buffer
+  const std::string input =
+      "12345678\n123456789\n12345678\r\n" + long_line + "\nabc\n" + long_line + "\r\n1\n123456789";
+  const Streamed r = stream(Command::kFormatText, "$CHAR", input, {.max_value = 8});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "12345678\n\n12345678\n\nabc\n\n1\n\n");
+  EXPECT_EQ(r.err,
+            "qvohost: line 2: value too long: 9 bytes, at most 8\n"
+            "qvohost: line 4: value too long: 3145728 bytes, at most 8\n"
+            "qvohost: line 6: value too long: 3145728 bytes, at most 8\n"
+            "qvohost: line 8: value too long: 9 bytes, at most 8\n");
+
+  const Streamed z = stream(Command::kFormatText, "$CHAR", std::string("1234567\r\0abc", 12),
+                            {.zero_terminated = true, .max_value = 7});
+  EXPECT_EQ(z.out, std::string("\0abc\0", 5));
+  EXPECT_EQ(z.err, "qvohost: line 1: value too long: 8 bytes, at most 7\n");
+}
+
+TEST(QvohostStream, CarriageReturnBeforeTheNewlineIsDropped) {
+  const Streamed r = stream(Command::kFormatText, "$HEX32.", "A\r\nB\r\r\n\rC\nD\r", {});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "41\n420D\n0D43\n44\n");
+}
+
+}  // namespace
