@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "devhost/qvohost/numbers.h"
+#include "devhost/qvohost/quote.h"
 
 namespace qvohost {
 namespace {
@@ -37,7 +38,8 @@ struct OptionSpec {
 
 double number_argument(const std::string& what, const std::string& text) {
   auto value = parse_double(text);
-  if (!value) throw UsageError("malformed " + what + " argument: " + text);
+  if (!value)
+    throw UsageError("malformed " + what + " argument " + quoted(text) + ": not a number");
   return *value;
 }
 
@@ -84,7 +86,9 @@ constexpr CommandSpec kCommands[] = {
 
 void set_maxlen(Parse& p, const std::string& text) {
   auto n = parse_int(text);
-  if (!n || *n < 0 || *n > INT32_MAX) throw UsageError("invalid --maxlen: " + text);
+  if (!n || *n < 0 || *n > INT32_MAX)
+    throw UsageError("invalid --maxlen " + quoted(text) +
+                     ": not a whole number from 0 to 2147483647");
   p.options.maxlen = *n;
 }
 
@@ -153,7 +157,7 @@ const CommandSpec& command_named(const std::string& name) {
   for (const auto& c : kCommands) {
     if (name == c.name) return c;
   }
-  throw UsageError("unknown command: " + name);
+  throw UsageError("unknown command " + quoted(name));
 }
 
 // Reads "--name", "--name=value" or "--name value" at args[i]; moves i past
@@ -164,7 +168,8 @@ void take_long_option(Parse& p, const std::vector<std::string>& args, size_t& i)
   const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
   const OptionSpec* spec = long_option(name);
   if (spec == nullptr) {
-    throw UsageError("unknown option: --" + name + " (a value that begins with - goes after --)");
+    throw UsageError("unknown option " + quoted("--" + name) +
+                     ": a value that begins with - goes after --");
   }
   if (spec->value_name == nullptr) {
     if (eq != std::string::npos) throw UsageError("--" + name + " takes no value");

@@ -81,14 +81,23 @@ TEST(QvohostTest, ErrorsAreNamedAndExitNonzero) {
       {{"--show", "readc", "4G", "$HEX"}, 1, "status=0x0001D804 marked=0\n", "'4G'"},
       {{"fmtn", "abc", "F8."}, 1, "", "invalid number value 'abc'"},
       {{"fmtn", "1e400", "F8."}, 1, "", "invalid number value '1e400'"},
-      {{"fmtn", "1", "F", "8x"}, 2, "", "malformed width argument: 8x"},
+      {{"fmtn", "1", "F", "8x"}, 2, "", "malformed width argument '8x': not a number"},
       {{"fmtn", "1", "F", ""}, 2, "", "malformed width argument"},
-      {{"fmtn", "1", "F", "8", "2.5.1"}, 2, "", "malformed decimals argument: 2.5.1"},
-      {{"--maxlen", "-1", "fmtc", "a", "$F"}, 2, "", "invalid --maxlen: -1"},
+      {{"fmtn", "1", "F", "8", "2.5.1"},
+       2,
+       "",
+       "malformed decimals argument '2.5.1': not a number"},
+      {{"--maxlen", "-1", "fmtc", "a", "$F"},
+       2,
+       "",
+       "invalid --maxlen '-1': not a whole number from 0 to 2147483647"},
       {{"--maxlen"}, 2, "", "--maxlen needs a value"},
       {{"fmtc", "a"}, 2, "", "fmtc takes VALUE FORMAT"},
-      {{"frobnicate"}, 2, "", "unknown command: frobnicate"},
-      {{"--frobnicate", "fmtc", "a", "$F"}, 2, "", "unknown option: --frobnicate"},
+      {{"frobnicate"}, 2, "", "unknown command 'frobnicate'"},
+      {{"--frobnicate", "fmtc", "a", "$F"},
+       2,
+       "",
+       "unknown option '--frobnicate': a value that begins with - goes after --"},
       {{}, 2, "", "no command given"},
       {{"--module", "/nonexistent.so", "fmtc", "a", "$F"}, 3, "", "No such file or directory"},
       {{"--module", BROKEN_EYECATCHER_PATH, "fmtc", "a", "$F"}, 3, "", "eye-catcher"},
@@ -282,6 +291,21 @@ TEST(QvohostTest, ResultsHoldingANewline) {
   const Process single = qvohost({"readc", "0A41", "$HEX"});
   EXPECT_EQ(single.exit_code, 0);
   EXPECT_EQ(single.out, "\nA\n");
+
+  // With -z the same values pass, each result ended by a NUL; a NUL in a
+  // result is what fails there. No CR is dropped.
+  using namespace std::string_literals;
+  const Process z = qvohost({"-z", "readc", "-", "$HEX"}, "0A41\0\x34\x32\r\0"s + "0041\0"s);
+  EXPECT_EQ(z.exit_code, 1);
+  EXPECT_EQ(z.out, "\nA\0\0\0"s);
+  EXPECT_NE(z.err.find("qvohost: line 2: cannot read value '42\\r'"), std::string::npos) << z.err;
+  EXPECT_NE(z.err.find("qvohost: line 3: result not printed: it holds a NUL"), std::string::npos)
+      << z.err;
+  const Process zok = qvohost({"--zero-terminated", "fmtc", "-", "$HEX4."}, "AB\0CD"s);
+  EXPECT_EQ(zok.exit_code, 0);
+  EXPECT_EQ(zok.out,
+            "4142\0"
+            "4344\0"s);
 }
 
 // Numbers are read as the engine's informat reads them.
