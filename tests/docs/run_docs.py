@@ -18,16 +18,16 @@ How a block reads (the transcript form of cram, which runs it):
                             when N is not 0)
 An empty line inside a block, with more block lines after it, is an empty
 output line. Each block runs in a fresh folder holding build/default/qvohost
-and build/default/qvowupif.so, the files of the build under test, and with
-that folder first on PATH, so "build/default/qvohost" and a bare "qvohost"
-both run the build under test, whatever its preset. The locale is C and TZ
-is GMT; QVO_MODULE is unset.
+and build/default/qvowupif.so (links to the files of the build under test),
+with a folder holding the same two first on PATH, so "build/default/qvohost"
+and a bare "qvohost" both run the build under test, whatever its preset.
+The locale is C and TZ is GMT (cram's settings); QVO_MODULE is unset.
 
 usage: run_docs.py --cram CRAM --qvohost PATH --module PATH
-                   [--man PAGE] [--allow-empty] DOCUMENT...
+                   [--man PAGE]... [DOCUMENT]...
 Exits 0 when every block gives its shown output, 1 when one does not, 2 when
-the runner itself cannot work (no cram, no such document, a document with
-nothing to run).
+the runner itself cannot work (no cram, no such file, a Markdown document
+with nothing to run).
 """
 
 import argparse
@@ -178,8 +178,6 @@ def main():
     parser.add_argument("--qvohost", required=True)
     parser.add_argument("--module", required=True)
     parser.add_argument("--man", action="append", default=[])
-    parser.add_argument("--allow-empty", action="store_true",
-                        help="a document with nothing to run is not an error")
     parser.add_argument("documents", nargs="*")
     args = parser.parse_args()
 
@@ -196,9 +194,9 @@ def main():
                 print(f"run_docs: {path}: no such file", file=sys.stderr)
                 return 2
             blocks = [b for b in extract(path) if runs(b)]
-            print(f"{path}: {len(blocks)} blocks to run")
+            print(f"{path}: {len(blocks)} blocks to run", flush=True)
             if not blocks:
-                if extract is markdown_blocks and not args.allow_empty:
+                if extract is markdown_blocks:
                     print(f"run_docs: {path}: no block to run", file=sys.stderr)
                     return 2
                 continue
