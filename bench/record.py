@@ -108,7 +108,9 @@ def callgrind(driver, module, path, mode, calls, work):
 
 def instructions(build, module, calls):
     driver = os.path.join(build, "bench", "call_driver")
-    rows = ["| path | module own | module libc | host | total | direct path |",
+    rows = [f"The same counts, path by path: `QVO_MODULE=build/default/qvowupif.so "
+            f"bench/callgrind.sh build/bench {calls}` (`--routines` first: by routine).", "",
+            "| path | module own | module libc | host | total | direct path |",
             "|---|---|---|---|---|---|"]
     met, missed = [], []
     with tempfile.TemporaryDirectory() as work:
