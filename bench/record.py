@@ -18,7 +18,9 @@ come from the `bench` preset (bench/record.sh builds both first).
 Time ratios are given as the median over the repetitions and their range
 (min - max); instruction counts do not move between runs.
 
-usage: record.py [--reps N] [--calls N] [--numbers N] ROOT
+usage: record.py [--reps N] [--calls N] [--numbers N] [--write] ROOT
+  --write  also replaces bench/README.md from "## Machine" up to
+           "## Reading the figures" with the record
 """
 import argparse
 import datetime
@@ -224,6 +226,8 @@ def main():
     parser.add_argument("--reps", type=int, default=10)
     parser.add_argument("--calls", type=int, default=20000)
     parser.add_argument("--numbers", type=int, default=1000000)
+    parser.add_argument("--write", action="store_true",
+                        help="also put the record into bench/README.md")
     parser.add_argument("root")
     args = parser.parse_args()
     root = os.path.abspath(args.root)
@@ -240,17 +244,27 @@ def main():
     sections.append((f"Streaming ({args.numbers} numbers, {args.reps} interleaved rounds)",
                      streaming(bench, qvohost, args.numbers, args.reps)))
     sections[0][1].append(f"- load average (1 min) {load_before} before the run, {load()} after it")
-    print("## Machine\n")
-    print("\n".join(sections[0][1]))
-    print("\nThe machine is shared with other builds, so time ratios move between runs "
-          "(the range shows by how much); instruction counts do not.\n")
-    print("## Figures\n")
-    print("Measured in one run by `bench/record.sh`, with the `default` preset's module.\n")
+    text = ["## Machine", "", *sections[0][1], "",
+            "The machine is shared with other builds, so time ratios move between runs "
+            "(the range shows by how much); instruction counts do not.", "",
+            "## Figures", "",
+            "Measured in one run by `bench/record.sh`, with the `default` preset's module.", ""]
     for title, rows in sections[1:]:
-        print(f"### {title}\n")
-        print("\n".join(rows))
-        print()
+        text += [f"### {title}", "", *rows, ""]
+    text = "\n".join(text)
+    print(text)
+    if args.write:
+        write_record(os.path.join(root, "bench", "README.md"), text)
     return 0
+
+
+def write_record(readme, text):
+    """Replaces the README from "## Machine" up to "## Reading the figures"."""
+    with open(readme, encoding="utf-8") as f:
+        old = f.read()
+    start, end = old.index("## Machine\n"), old.index("## Reading the figures\n")
+    with open(readme, "w", encoding="utf-8") as f:
+        f.write(old[:start] + text + "\n" + old[end:])
 
 
 if __name__ == "__main__":

@@ -3,10 +3,11 @@
 # (the benchmark programs), then takes every measure bench/README.md records in
 # one run and prints the README's "Machine" and "Figures" tables, to paste.
 #
-# usage: bench/record.sh [--reps N] [--calls N] [--numbers N]
+# usage: bench/record.sh [--reps N] [--calls N] [--numbers N] [--write]
 #   --reps     repetitions of each timed measure (default 10)
 #   --calls    calls per path under callgrind (default 20000)
 #   --numbers  numbers in the streaming comparison (default 1000000)
+#   --write    also puts the record into bench/README.md, in place
 # QVO_JOBS sets the build's parallel jobs (default 3).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
