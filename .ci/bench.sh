@@ -8,6 +8,8 @@ build=build/bench
 
 cmake --preset bench
 cmake --build --preset bench -j4
+[[ -f build/default/CMakeCache.txt ]] || cmake --preset default
+cmake --build --preset default -j4
 
 "$build/bench/primitives_bench" --benchmark_min_time=0.01
 "$build/bench/call_bench" --benchmark_min_time=0.01
@@ -15,3 +17,5 @@ bench/streaming.sh "$build" 10000 1
 bench/callgrind.sh "$build" 200
 # The module against the one of the last commit, on the corpora and a few calls.
 bench/module_diff.sh HEAD "$build" 2000
+# The record of bench/README.md, briefly: every measure, in the README's form.
+python3 bench/record.py --reps 2 --calls 200 --numbers 10000 .

@@ -7,8 +7,23 @@ cmake --preset default >/dev/null
 cmake --build build/default
 q=build/default/qvohost
 
+# Prints a command as it can be pasted into a shell (from the top folder):
+# an argument with anything but letters, digits and ./:=+,@%_- is put in
+# single quotes.
+shown() {
+  local line="\$" arg
+  for arg in "$@"; do
+    if [[ "$arg" =~ ^[A-Za-z0-9./:=+,@%_-]+$ ]]; then
+      line+=" $arg"
+    else
+      line+=" '${arg//\'/\'\\\'\'}'"
+    fi
+  done
+  printf '%s\n' "$line"
+}
+
 run() {
-  printf '$ qvohost %s\n' "$*"
+  shown "$q" "$@"
   "$q" "$@" || true
 }
 
@@ -22,5 +37,5 @@ run --show readc 414243 '$HEX6.'
 run --show readn 12345678 8.2
 run --show readn '  42  ' 6.
 run fmtc AB '$HEX8.' 0
-echo '$ printf "1.5\n2.25\nx\n1e3\n" | qvohost fmtn - 10.2'
+echo "\$ printf '1.5\\n2.25\\nx\\n1e3\\n' | $q fmtn - 10.2"
 printf '1.5\n2.25\nx\n1e3\n' | "$q" fmtn - 10.2 || true
