@@ -34,13 +34,7 @@ void ValueReader::resize(size_t capacity) {
 bool ValueReader::next_after_reading(Value& value) {
   if (error_ != 0) return false;
   for (;;) {
-    char* data = buf_.get();
-    if (const void* hit = std::memchr(data + scanned_, end_char_, end_ - scanned_)) {
-      const auto at = static_cast<size_t>(static_cast<const char*>(hit) - data);
-      const size_t from = begin_;
-      begin_ = scanned_ = at + 1;
-      return hand_out(from, at - from, value);
-    }
+    if (take_held(value)) return true;
     scanned_ = end_;
     if (eof_) {
       if (begin_ == end_) return false;

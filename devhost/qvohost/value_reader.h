@@ -25,20 +25,23 @@ class ValueReader {
   // values at once: a value cut short by it is not handed out.
   bool next(Value& value) {
     // The common case, inline: the next value ends within the bytes held.
-    char* data = buf_.get();
-    if (const void* hit = std::memchr(data + scanned_, end_char_, end_ - scanned_)) {
-      const auto at = static_cast<size_t>(static_cast<const char*>(hit) - data);
-      const size_t from = begin_;
-      begin_ = scanned_ = at + 1;
-      return hand_out(from, at - from, value);
-    }
-    return next_after_reading(value);
+    return take_held(value) || next_after_reading(value);
   }
   // The errno of a failed read, or 0.
   [[nodiscard]] int error() const { return error_; }
 
  private:
   bool next_after_reading(Value& value);
+  // Hands out the next value when its end byte is among the bytes held.
+  bool take_held(Value& value) {
+    char* data = buf_.get();
+    const void* hit = std::memchr(data + scanned_, end_char_, end_ - scanned_);
+    if (hit == nullptr) return false;
+    const auto at = static_cast<size_t>(static_cast<const char*>(hit) - data);
+    const size_t from = begin_;
+    begin_ = scanned_ = at + 1;
+    return hand_out(from, at - from, value);
+  }
   bool hand_out(size_t from, size_t len, Value& value) {
     std::string_view text(buf_.get() + from, len);
     if (slack_ != 0 && text.ends_with('\r')) text.remove_suffix(1);
