@@ -141,12 +141,12 @@ for family in deb rpm; do
   echo "== $family: the packaged qvohost and module"
   cmp -s "$module" build/package/qvowupif.so || problem "$family: the packaged module differs from the built one"
   for binary in "$module" "$root/usr/bin/qvohost"; do
-    LC_ALL=C readelf -S "$binary" | grep -q -e '\.debug_info' -e '\.symtab' &&
+    LC_ALL=C readelf -S "$binary" | grep -e '\.debug_info' -e '\.symtab' >/dev/null &&
       problem "$family: $binary is not stripped"
     id=$(build_id "$binary")
     debug=$root/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug
     [[ -n $id && -f $debug ]] || problem "$family: no debug file for $binary (build ID '$id')"
-    [[ -f $debug ]] && { LC_ALL=C readelf -S "$debug" 2>/dev/null | grep -q '\.debug_info' ||
+    [[ -f $debug ]] && { LC_ALL=C readelf -S "$debug" 2>/dev/null | grep '\.debug_info' >/dev/null ||
       problem "$family: $debug holds no debug information"; }
   done
   [[ $(cd / && env -u QVO_MODULE "$root/usr/bin/qvohost" fmtc AB '$HEX8.') == 4142 ]] ||

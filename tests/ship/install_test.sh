@@ -54,10 +54,12 @@ expected=$(grep . <<<"$expected")  # no debug files: no empty line
 cmp -s "$build/qvowupif.so" "$module" || problem "installed module differs from the built one"
 [[ $(stat -c %a "$module") == 644 ]] || problem "installed module has mode $(stat -c %a "$module")"
 if [[ $split_debug == ON ]]; then
+  # grep reads all of readelf's output: with pipefail, grep -q could end the
+  # pipeline early and readelf's SIGPIPE would read as a failed check.
   for binary in "$module" "$qvohost"; do
-    LC_ALL=C readelf -S "$binary" | grep -q -e '\.debug_info' -e '\.symtab' &&
+    LC_ALL=C readelf -S "$binary" | grep -e '\.debug_info' -e '\.symtab' >/dev/null &&
       problem "$binary is not stripped"
-    LC_ALL=C readelf -S "$prefix/$(debug_file "$binary")" 2>/dev/null | grep -q '\.debug_info' ||
+    LC_ALL=C readelf -S "$prefix/$(debug_file "$binary")" 2>/dev/null | grep '\.debug_info' >/dev/null ||
       problem "the debug file of $binary holds no debug information"
   done
 fi
