@@ -40,7 +40,7 @@ bool ValueReader::next_after_reading(Value& value) {
       if (begin_ == end_) return false;
       const size_t from = begin_;
       begin_ = scanned_ = end_;
-      return hand_out(from, end_ - from, value);
+      return hand_out(from, end_ - from, value, false);
     }
     if (end_ - begin_ > most_ + slack_) return skip_rest(value);
     if (!refill()) return false;

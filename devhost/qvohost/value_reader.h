@@ -40,11 +40,13 @@ class ValueReader {
     const auto at = static_cast<size_t>(static_cast<const char*>(hit) - data);
     const size_t from = begin_;
     begin_ = scanned_ = at + 1;
-    return hand_out(from, at - from, value);
+    return hand_out(from, at - from, value, true);
   }
-  bool hand_out(size_t from, size_t len, Value& value) {
+  // `ended`: the value's end byte followed it; a CR is dropped only before a
+  // newline, so one that ends the input stays.
+  bool hand_out(size_t from, size_t len, Value& value, bool ended) {
     std::string_view text(buf_.get() + from, len);
-    if (slack_ != 0 && text.ends_with('\r')) text.remove_suffix(1);
+    if (ended && slack_ != 0 && text.ends_with('\r')) text.remove_suffix(1);
     value = {text, 0};
     if (text.size() > most_) value = {{}, text.size()};
     return true;

@@ -109,7 +109,7 @@ TEST(QvohostStream, OverLongValuesAreSkipped) {
 TEST(QvohostStream, CarriageReturnBeforeTheNewlineIsDropped) {
   const Streamed r = stream(Command::kFormatText, "$HEX32.", "A\r\nB\r\r\n\rC\nD\r", {});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "41\n420D\n0D43\n44\n");
+  EXPECT_EQ(r.out, "41\n420D\n0D43\n440D\n");  // a CR that ends the input is data
 }
 
 }  // namespace
