@@ -5,7 +5,8 @@ Which blocks run: in a Markdown document, an indented code block (lines
 indented by four spaces, after a blank line) runs when its first line starts
 with "$ ". Every other block (build commands, usage lines, code) is only text.
 In the manual page, every .EX/.EE block of the EXAMPLES section whose first
-line starts with "$ " runs; a page without EXAMPLES has nothing to run.
+line starts with "$ " runs. A document or page with no block to run is an
+error, so that examples dropped from it do not pass unnoticed.
 
 How a block reads (the transcript form of cram, which runs it):
     $ command               a command, run by bash
@@ -26,7 +27,7 @@ The locale is C and TZ is GMT (cram's settings); QVO_MODULE is unset.
 usage: run_docs.py --cram CRAM --qvohost PATH --module PATH
                    [--man PAGE]... [DOCUMENT]...
 Exits 0 when every block gives its shown output, 1 when one does not, 2 when
-the runner itself cannot work (no cram, no such file, a Markdown document
+the runner itself cannot work (no cram, no such file, a document or page
 with nothing to run).
 """
 
@@ -196,10 +197,8 @@ def main():
             blocks = [b for b in extract(path) if runs(b)]
             print(f"{path}: {len(blocks)} blocks to run", flush=True)
             if not blocks:
-                if extract is markdown_blocks:
-                    print(f"run_docs: {path}: no block to run", file=sys.stderr)
-                    return 2
-                continue
+                print(f"run_docs: {path}: no block to run", file=sys.stderr)
+                return 2
             name = f"{index}-{os.path.basename(path)}"
             sandbox = os.path.join(work, "run", name)
             make_sandbox(sandbox, len(blocks), os.path.abspath(args.qvohost),
@@ -208,8 +207,6 @@ def main():
             with open(test, "w", encoding="utf-8") as f:
                 f.write(transcript(blocks, sandbox))
             tests.append((test, sandbox))
-        if not tests:
-            return 0
         status = 0
         for test, sandbox in tests:
             env = dict(os.environ)
