@@ -291,10 +291,11 @@ Examples:
   qvohost fmtc -- --abc '$CHAR'       # --abc
   printf '1.5\n2.25\n' | qvohost fmtn - 10.2
 
-Exit status: 0 done; 1 a value or argument was refused or a result was cut
-(streaming: some line failed or was cut, or standard input could not be read),
-the results could not be written, or the run failed otherwise; 2 the command
-line is wrong; 3 the module could not be loaded.
+Exit status: 0 done; 1 a check failed, a value or argument was refused or a
+result was cut (streaming: some line failed or was cut, standard input could
+not be read, or a refused argument stopped the stream), the results could not
+be written, or the run failed otherwise; 2 the command line is wrong; 3 the
+module could not be loaded.
 )";
   return text;
 }
