@@ -1,13 +1,15 @@
 #include "devhost/qvohost/check.h"
 
-#include <cinttypes>
 #include <string_view>
 
 #include "devhost/call.h"
 #include "devhost/host.h"
 #include "devhost/loader/loader.h"
 #include "devhost/qvohost/check_cases.h"
+#include "devhost/qvohost/dispatch.h"
+#include "devhost/qvohost/explain.h"
 #include "devhost/qvohost/numbers.h"
+#include "devhost/qvohost/quote.h"
 #include "devhost/result_area.h"
 #include "host/status.h"
 
@@ -21,37 +23,6 @@ struct Answer {
   int status = 0;
 };
 
-const char* command_name(Function f) {
-  switch (f) {
-    case Function::kFormatText:
-      return "fmtc";
-    case Function::kFormatNumber:
-      return "fmtn";
-    case Function::kReadText:
-      return "readc";
-    case Function::kReadNumber:
-      return "readn";
-  }
-  return "?";
-}
-
-// A text in single quotes, bytes outside printable ASCII as \xHH, so that a
-// wrong answer shows exactly.
-std::string quoted(std::string_view text) {
-  std::string out = "'";
-  for (const char ch : text) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte < 0x20 || byte > 0x7E || ch == '\'' || ch == '\\') {
-      char hex[8];
-      (void)std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      out += hex;
-    } else {
-      out += ch;
-    }
-  }
-  return out + "'";
-}
-
 std::string number_text(double value) {
   char buf[32];
   const int n = format_double(value, buf);
@@ -61,7 +32,7 @@ std::string number_text(double value) {
 // The call as a qvohost command line would make it, for the failure line.
 std::string described(const CheckCase& c) {
   std::string out =
-      std::string(command_name(c.function)) + " " + quoted(c.value) + " " + quoted(c.name);
+      std::string(command_word(c.function)) + " " + quoted(c.value) + " " + quoted(c.name);
   if (c.width) out += " " + number_text(*c.width);
   if (c.decimals) out += " " + number_text(*c.decimals);
   if (c.maxlen != 32767) out += " (--maxlen " + std::to_string(c.maxlen) + ")";
@@ -78,16 +49,14 @@ std::string answered(const Answer& a) {
   if (a.status == RC_FNC_ARGINVALID && a.refused >= 0) {
     return "argument " + std::to_string(a.refused) + " refused";
   }
-  char buf[32];
-  (void)std::snprintf(buf, sizeof buf, "status 0x%08X", static_cast<unsigned>(a.status));
-  return buf;
+  return "status " + status_hex(a.status);
 }
 
 Answer call_module(const devhost::Module& module, const CheckCase& c) {
   devhost::Call call;
   devhost::ResultArea result(devhost::Pooled{c.maxlen, 16});
-  if (c.function == Function::kFormatNumber) {
-    call.number_value(parse_double(c.value).value_or(0));
+  if (c.function == Command::kFormatNumber) {
+    call.number_value(parse_number_value(c.value).value_or(0));
   } else {
     call.text_value(c.value);
   }
@@ -98,23 +67,10 @@ Answer call_module(const devhost::Module& module, const CheckCase& c) {
 
   Answer a;
   double number = 0;
-  switch (c.function) {
-    case Function::kFormatText:
-      a.status = module.format_text(call.get(), result.record());
-      break;
-    case Function::kFormatNumber:
-      a.status = module.format_number(call.get(), result.record());
-      break;
-    case Function::kReadText:
-      a.status = module.read_text(call.get(), result.record());
-      break;
-    case Function::kReadNumber:
-      a.status = module.read_number(call.get(), &number);
-      break;
-  }
+  a.status = call_function(module, c.function, call.get(), result.record(), &number);
   if (a.status != 0) {
     a.refused = call.marked();
-  } else if (c.function == Function::kReadNumber) {
+  } else if (c.function == Command::kReadNumber) {
     a.text = number_text(number);
   } else {
     a.text = std::string(result.text());

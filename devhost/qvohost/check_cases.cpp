@@ -3,10 +3,10 @@
 namespace qvohost {
 namespace {
 
-constexpr Function kFmtc = Function::kFormatText;
-constexpr Function kFmtn = Function::kFormatNumber;
-constexpr Function kReadc = Function::kReadText;
-constexpr Function kReadn = Function::kReadNumber;
+constexpr Command kFmtc = Command::kFormatText;
+constexpr Command kFmtn = Command::kFormatNumber;
+constexpr Command kReadc = Command::kReadText;
+constexpr Command kReadn = Command::kReadNumber;
 
 // Grouped by function: sizing by the value and by the width in the name or
 // the arguments, alignment suffixes, a result longer than maxlen (staged and

@@ -5,12 +5,12 @@
 #include <span>
 #include <string_view>
 
+#include "devhost/qvohost/options.h"
+
 namespace qvohost {
 
-enum class Function { kFormatText, kFormatNumber, kReadText, kReadNumber };
-
 struct CheckCase {
-  Function function;
+  Command function;        // fmtc, fmtn, readc or readn
   int maxlen = 32767;      // RETSTG.maxlen: a longer result is staged and cut
   std::string_view value;  // text, or the number as written, for fmtn
   std::string_view name;

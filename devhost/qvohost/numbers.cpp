@@ -22,6 +22,12 @@ std::optional<double> parse_double(std::string_view text) {
   return std::nullopt;
 }
 
+std::optional<double> parse_number_value(std::string_view text) {
+  while (text.starts_with(' ')) text.remove_prefix(1);
+  while (text.ends_with(' ')) text.remove_suffix(1);
+  return parse_double(text);
+}
+
 std::optional<int64_t> parse_int(std::string_view text) {
   int64_t value = 0;
   const char* end = text.data() + text.size();

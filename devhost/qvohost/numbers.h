@@ -11,6 +11,10 @@ namespace qvohost {
 // it ([sign]digits[.digits][E[sign]digits]; below a double's range it is 0),
 // or inf or nan.
 std::optional<double> parse_double(std::string_view text);
+// A number value of fmtn: as parse_double, with blanks allowed around the
+// number, as the engine's F informat allows them (" 1 " is 1); blanks
+// alone are refused, as an empty value is.
+std::optional<double> parse_number_value(std::string_view text);
 // The whole text must be a decimal integer.
 std::optional<int64_t> parse_int(std::string_view text);
 // The shortest text that reads back as the same double, in plain digits for

@@ -1,6 +1,6 @@
 #include "devhost/qvohost/output.h"
 
-#include <cstdio>
+#include "devhost/qvohost/quote.h"
 
 namespace qvohost {
 
@@ -20,10 +20,8 @@ void append_result(std::string& out, const Outcome& outcome, bool show, char end
   } else if (outcome.status == 0) {
     out.append("[] not passed to the module");
   } else {
-    char buf[64];
-    (void)std::snprintf(buf, sizeof buf, "status=0x%08X marked=%d",
-                        static_cast<unsigned>(outcome.status), outcome.marked);
-    out.append(buf);
+    out.append("status=" + status_hex(outcome.status) +
+               " marked=" + std::to_string(outcome.marked));
   }
   out.push_back(end);
 }

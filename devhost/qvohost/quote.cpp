@@ -47,4 +47,10 @@ std::string quoted(std::string_view text) {
   return out;
 }
 
+std::string status_hex(int status) {
+  char buf[16];
+  (void)std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(status));
+  return buf;
+}
+
 }  // namespace qvohost

@@ -1,8 +1,8 @@
 #include "devhost/qvohost/runner.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "devhost/qvohost/dispatch.h"
 #include "devhost/qvohost/explain.h"
 #include "devhost/qvohost/numbers.h"
 #include "devhost/qvohost/quote.h"
@@ -13,12 +13,6 @@ namespace {
 
 bool reads(Command c) { return c == Command::kReadText || c == Command::kReadNumber; }
 bool formats(Command c) { return !reads(c); }
-
-std::string status_hex(int status) {
-  char buf[16];
-  (void)std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(status));
-  return buf;
-}
 
 // The command with the other kind of value: fmtc and fmtn, readc and readn.
 Command other_kind(Command c) {
@@ -53,7 +47,8 @@ Runner::Runner(const Options& options, const std::string& module_path)
       module_(module_path, host_),
       result_(options.fixed_buffer ? devhost::ResultArea(devhost::Fixed{options.maxlen})
                                    : devhost::ResultArea(devhost::Pooled{options.maxlen, 16})),
-      watch_(host_, Watched::kInformats, std::min(options.maxlen, kInformatRoom)) {
+      watch_(host_, reads(options.command) ? Watched::kInformats : Watched::kFormats,
+             std::min(options.maxlen, kInformatRoom)) {
   host_.set_use_routines(options.locale_routines);
   call_.name(options.format);
   if (options.width) call_.width(*options.width);
@@ -64,7 +59,7 @@ Runner::Runner(const Options& options, const std::string& module_path)
 Outcome Runner::run(std::string_view value) {
   if (value.size() > kMaxValueBytes) return too_long(value.size());
   if (options_.command == Command::kFormatNumber) {
-    auto number = parse_double(value);
+    auto number = parse_number_value(value);
     if (!number) {
       Outcome out;
       out.message = "invalid number value " + quoted(value);
@@ -75,7 +70,7 @@ Outcome Runner::run(std::string_view value) {
     call_.value_ref(value.data(), static_cast<int64_t>(value.size()));
   }
   call_.clear_status();
-  if (!formats(options_.command)) watch_.start();
+  watch_.start();
   std::string_view text;
   const int status = call(text);
   if (status != 0) return failure(status, value);
@@ -92,46 +87,27 @@ Outcome Runner::run(std::string_view value) {
 
 // Calls the command's function with the value set in call_.
 [[gnu::always_inline]] inline int Runner::call(std::string_view& text) {
-  RETSTG* ret = result_.record();
-  int status = 0;
-  switch (options_.command) {
-    case Command::kFormatNumber:
-      status = module_.format_number(call_.get(), ret);
-      break;
-    case Command::kFormatText:
-      status = module_.format_text(call_.get(), ret);
-      break;
-    case Command::kReadText:
-      status = module_.read_text(call_.get(), ret);
-      break;
-    default: {
-      double number = 0;
-      status = module_.read_number(call_.get(), &number);
-      if (status == 0) {
-        text = std::string_view(number_text_,
-                                static_cast<size_t>(format_double(number, number_text_)));
-      }
-      return status;
-    }
+  double number = 0;
+  const int status =
+      call_function(module_, options_.command, call_.get(), result_.record(), &number);
+  if (status != 0) return status;
+  if (options_.command != Command::kReadNumber) {
+    text = result_.text();
+  } else {
+    text = std::string_view(number_text_, static_cast<size_t>(format_double(number, number_text_)));
   }
-  if (status == 0) text = result_.text();
-  return status;
+  return 0;
 }
 
-// A format result that fills the result area may have been cut: the call is
-// made again with the format services watched, to learn what room the
-// engine was asked for. Results shorter than the area were not cut, so the
-// common call pays nothing for the check.
+// A format result that fills the result area may have been cut: the watch
+// tells what room the engine was asked for. A result shorter than the area
+// was not cut.
 void Runner::check_format(Outcome& out) {
-  ConversionWatch formats(host_, Watched::kFormats);
-  call_.clear_status();
-  std::string_view again;
-  if (call(again) != 0) return;
-  const int64_t asked = formats.last().outlen;
-  if (asked <= options_.maxlen) return;
-  out.text = again;
+  const Request& r = watch_.last();
+  if (r.kind != Conversion::kPutText && r.kind != Conversion::kPutNumber) return;
+  if (r.outlen <= options_.maxlen) return;
   out.cut = true;
-  out.message = cut_reason(static_cast<int64_t>(again.size()), asked, false, false);
+  out.message = cut_reason(static_cast<int64_t>(out.text.size()), r.outlen, false, false);
 }
 
 // Tells an informat's result that lost its end, from what the engine was
@@ -174,17 +150,13 @@ void Runner::check_whole(std::string_view value, Outcome& out) {
 NameReport Runner::names_as(Command as, std::string_view value) {
   NameWatch names(host_);
   call_.clear_status();
-  RETSTG* ret = result_.record();
   if (as == Command::kFormatNumber) {
     call_.number_value(0);
-    (void)module_.format_number(call_.get(), ret);
   } else {
     call_.value_ref(value.data(), static_cast<int64_t>(value.size()));
-    double number = 0;
-    if (as == Command::kFormatText) (void)module_.format_text(call_.get(), ret);
-    if (as == Command::kReadText) (void)module_.read_text(call_.get(), ret);
-    if (as == Command::kReadNumber) (void)module_.read_number(call_.get(), &number);
   }
+  double number = 0;
+  (void)call_function(module_, as, call_.get(), result_.record(), &number);
   call_.clear_status();
   return names.report();
 }

@@ -27,9 +27,10 @@ struct Request {
   int64_t whole = -1;
 };
 
-// Which services a watch stands before: the two informats (for every call:
-// what they read and return is checked each time), or the two formats (for
-// the calls whose result fills the result area, the only ones a cut can hit).
+// Which services a watch stands before: the two informats (what they read
+// and return), or the two formats (the room given for the result, which
+// tells a result that was cut). A runner watches its command's kind for its
+// whole life, at the cost of one indirect call per conversion.
 enum class Watched { kInformats, kFormats };
 
 // Puts itself between the module and the engine's conversion services of one

@@ -190,7 +190,7 @@ TEST(QvohostTest, RefusedArgumentsSayWhy) {
 TEST(QvohostTest, MessagesQuoteValues) {
   const Case cases[] = {
       {{"fmtn", "12", "F'8"}, 1, "", "invalid format argument 'F\\'8': no format named 'F\\''"},
-      {{"fmtn", " 1", "F"}, 1, "", "invalid number value ' 1'"},
+      {{"fmtn", " 1 2 ", "F"}, 1, "", "invalid number value ' 1 2 '"},
       {{"fmtn", std::string(70, '9') + "x", "F"},
        1,
        "",
@@ -316,6 +316,12 @@ TEST(QvohostTest, NumbersReadAsTheEngineReadsThem) {
       {{"fmtn", "1e308", "E10."}, 0, " 1.00E+308\n", ""},
       {{"fmtn", "inf", "F4."}, 0, "   I\n", ""},
       {{"fmtn", "1e400", "F"}, 1, "", "invalid number value '1e400'"},
+      // Blanks around the number are allowed; blanks alone are no number.
+      {{"fmtn", " 1", "F4.1"}, 0, " 1.0\n", ""},
+      {{"fmtn", "  -2.5e1  ", "F6.1"}, 0, " -25.0\n", ""},
+      {{"fmtn", " inf ", "F4."}, 0, "   I\n", ""},
+      {{"fmtn", "   ", "F"}, 1, "", "invalid number value '   '"},
+      {{"fmtn", "\t1", "F"}, 1, "", "invalid number value '\\t1'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[1]);
