@@ -5,6 +5,9 @@
 
 #include <cstring>
 #include <sstream>
+#include <utility>
+
+#include "devhost/loader/loaded_objects.h"
 
 namespace devhost {
 namespace {
@@ -26,8 +29,6 @@ uintptr_t load_base(void* handle) {
 }
 
 }  // namespace
-
-void Module::Closer::operator()(void* handle) const { dlclose(handle); }
 
 Module::Module(const std::string& path, Host& host) : file_(path) {
   try {
@@ -64,12 +65,12 @@ void Module::load(Host& host) {
 // "$ORIGIN", "$LIB" and "$PLATFORM" in a path and search the library path for
 // a bare name, and the path may name another file by now.
 void Module::open_file() {
-  handle_.reset(dlopen(file_.descriptor_path().c_str(), RTLD_NOW | RTLD_LOCAL));
-  if (!handle_) {
+  handle_ = loaded_objects::open(file_.descriptor_path());
+  if (handle_ == nullptr) {
     const char* why = dlerror();
     fail(Kind::kOpenFailed, std::string("the dynamic loader refused it: ") + (why ? why : "?"));
   }
-  const uintptr_t base = load_base(handle_.get());
+  const uintptr_t base = load_base(handle_);
   for (const Elf64_Phdr& s : file_.segments()) {
     if (s.p_type == PT_LOAD)
       spans_.push_back({base + s.p_vaddr, base + s.p_vaddr + s.p_memsz, s.p_flags});
@@ -81,7 +82,7 @@ void Module::check_entry_point() {
   if (entry == 0) fail(Kind::kNoEntryPoint, "it has no entry point (ELF entry address 0)");
   void* main = symbol("mcn_main");
   if (main == nullptr) fail(Kind::kNoEntryPoint, "it exports no mcn_main");
-  if (load_base(handle_.get()) + entry != reinterpret_cast<uintptr_t>(main)) {
+  if (load_base(handle_) + entry != reinterpret_cast<uintptr_t>(main)) {
     fail(Kind::kNoEntryPoint, "the ELF entry point (" + hex(entry) + ") is not mcn_main");
   }
   if (!contains_code(main)) fail(Kind::kOutsideModule, "mcn_main lies outside the module's code");
@@ -147,23 +148,17 @@ void Module::register_module(Host& host) {
   }
 }
 
-// The dynamic loader knows the module by its descriptor's path. If it keeps
-// the module mapped after dlclose (a module may refuse unloading), that
-// descriptor number must never name another file, or a later load of that
-// path would be handed this module: the descriptor stays open.
+// The descriptor goes with the handle: it stays open while the dynamic
+// loader keeps the module mapped (a module may refuse unloading, and other
+// Modules of the same file share the one object).
 void Module::unload() {
-  if (!handle_) return;
-  handle_.reset();
-  const std::string name = file_.descriptor_path();
-  if (void* still = dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD); still != nullptr) {
-    dlclose(still);
-    file_.keep_open();
-  }
+  if (handle_ == nullptr) return;
+  loaded_objects::close(std::exchange(handle_, nullptr), file_.release_descriptor());
 }
 
 void Module::fail(Kind kind, const std::string& why) const { throw LoadError(kind, path(), why); }
 
-void* Module::symbol(const char* name) const { return dlsym(handle_.get(), name); }
+void* Module::symbol(const char* name) const { return dlsym(handle_, name); }
 
 const Module::Span* Module::span_of(uintptr_t address) const {
   for (const Span& s : spans_) {

@@ -7,7 +7,6 @@
 // failure throws a LoadError whose kind and message say which step failed.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -92,9 +91,6 @@ class Module {
   int format_number(FNCCALL* call, RETSTG* ret) const;   // format, numeric value
 
  private:
-  struct Closer {
-    void operator()(void* handle) const;
-  };
   struct Span {
     uintptr_t begin;
     uintptr_t end;
@@ -111,7 +107,7 @@ class Module {
   [[nodiscard]] const Span* span_of(uintptr_t address) const;
 
   ElfFile file_;
-  std::unique_ptr<void, Closer> handle_;
+  void* handle_ = nullptr;  // from loaded_objects::open
   std::vector<Span> spans_;
   const MCNINFO* image_ = nullptr;
   const PCNENTRY* descriptor_ = nullptr;
