@@ -88,26 +88,18 @@ void Module::check_entry_point() {
   if (!contains_code(main)) fail(Kind::kOutsideModule, "mcn_main lies outside the module's code");
 }
 
-// Each word of the entry list, and the descriptor it points at, must lie in
-// the module before it is read.
 void Module::find_descriptor() {
-  const void* const* list = image_->pcns;
-  if (list == nullptr) fail(Kind::kNoDescriptor, "the image block has no entry list");
-  for (int i = 0; i < kMaxEntries; ++i) {
-    if (!contains(&list[i], sizeof list[i])) {
-      fail(Kind::kOutsideModule,
-           "entry " + std::to_string(i) + " of the entry list lies outside the module");
-    }
-    const auto* d = static_cast<const PCNENTRY*>(list[i]);
-    if (d == nullptr) break;
-    if (!contains(d, sizeof *d)) {
-      fail(Kind::kOutsideModule, "entry " + std::to_string(i) + " of the entry list (" + hex(d) +
-                                     ") points outside the module");
-    }
-    if (std::strncmp(d->name, kRegistrationName, sizeof d->name) == 0) {
-      descriptor_ = d;
-      break;
-    }
+  if (image_->pcns == nullptr) fail(Kind::kNoDescriptor, "the image block has no entry list");
+  const EntryWalk walk = walk_entries([this](int, const PCNENTRY& d) {
+    if (std::strncmp(d.name, kRegistrationName, sizeof d.name) != 0) return true;
+    descriptor_ = &d;
+    return false;
+  });
+  const std::string entry = "entry " + std::to_string(walk.index) + " of the entry list";
+  if (walk.end == EntryWalk::End::kWordOutside)
+    fail(Kind::kOutsideModule, entry + " lies outside the module");
+  if (walk.end == EntryWalk::End::kEntryOutside) {
+    fail(Kind::kOutsideModule, entry + " (" + hex(walk.entry) + ") points outside the module");
   }
   if (descriptor_ == nullptr) {
     fail(Kind::kNoDescriptor,
@@ -187,6 +179,21 @@ std::optional<std::string_view> Module::text(const char* p, const std::string& w
   if (nul == nullptr)
     fail(Kind::kOutsideModule, "the " + what + " text (" + hex(p) + ") lies outside the module");
   return std::string_view(p, static_cast<size_t>(static_cast<const char*>(nul) - p));
+}
+
+// Each word of the list, and the descriptor it points at, must lie in the
+// module before it is read.
+EntryWalk Module::walk_entries(
+    const std::function<bool(int index, const PCNENTRY& descriptor)>& visit) const {
+  const void* const* list = image_->pcns;
+  for (int i = 0; i < kMaxEntries; ++i) {
+    if (!contains(&list[i], sizeof list[i])) return {EntryWalk::End::kWordOutside, i};
+    const auto* d = static_cast<const PCNENTRY*>(list[i]);
+    if (d == nullptr) return {EntryWalk::End::kNull, i};
+    if (!contains(d, sizeof *d)) return {EntryWalk::End::kEntryOutside, i, d};
+    if (!visit(i, *d)) return {EntryWalk::End::kStopped, i};
+  }
+  return {EntryWalk::End::kTooLong, kMaxEntries};
 }
 
 VERCON Module::version() const {
