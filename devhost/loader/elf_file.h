@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace devhost {
@@ -31,9 +32,9 @@ class ElfFile {
   [[nodiscard]] std::string gnu_build_id() const;
   // The SHA-256 of the file's bytes, in lower-case hexadecimal.
   [[nodiscard]] std::string sha256() const;
-  // Leaves the descriptor open for the rest of the process, so that its
-  // number never names another file; see Module::~Module.
-  void keep_open() { fd_ = -1; }
+  // Hands the open descriptor over to the caller, who closes it; the build
+  // ID and the digest can no longer be read.
+  [[nodiscard]] int release_descriptor() { return std::exchange(fd_, -1); }
 
  private:
   void check_layout() const;

@@ -5,6 +5,9 @@
 
 #include <cstring>
 #include <sstream>
+#include <utility>
+
+#include "devhost/loader/loaded_objects.h"
 
 namespace devhost {
 namespace {
@@ -26,8 +29,6 @@ uintptr_t load_base(void* handle) {
 }
 
 }  // namespace
-
-void Module::Closer::operator()(void* handle) const { dlclose(handle); }
 
 Module::Module(const std::string& path, Host& host) : file_(path) {
   try {
@@ -64,12 +65,12 @@ void Module::load(Host& host) {
 // "$ORIGIN", "$LIB" and "$PLATFORM" in a path and search the library path for
 // a bare name, and the path may name another file by now.
 void Module::open_file() {
-  handle_.reset(dlopen(file_.descriptor_path().c_str(), RTLD_NOW | RTLD_LOCAL));
-  if (!handle_) {
+  handle_ = loaded_objects::open(file_.descriptor_path());
+  if (handle_ == nullptr) {
     const char* why = dlerror();
     fail(Kind::kOpenFailed, std::string("the dynamic loader refused it: ") + (why ? why : "?"));
   }
-  const uintptr_t base = load_base(handle_.get());
+  const uintptr_t base = load_base(handle_);
   for (const Elf64_Phdr& s : file_.segments()) {
     if (s.p_type == PT_LOAD)
       spans_.push_back({base + s.p_vaddr, base + s.p_vaddr + s.p_memsz, s.p_flags});
@@ -81,32 +82,24 @@ void Module::check_entry_point() {
   if (entry == 0) fail(Kind::kNoEntryPoint, "it has no entry point (ELF entry address 0)");
   void* main = symbol("mcn_main");
   if (main == nullptr) fail(Kind::kNoEntryPoint, "it exports no mcn_main");
-  if (load_base(handle_.get()) + entry != reinterpret_cast<uintptr_t>(main)) {
+  if (load_base(handle_) + entry != reinterpret_cast<uintptr_t>(main)) {
     fail(Kind::kNoEntryPoint, "the ELF entry point (" + hex(entry) + ") is not mcn_main");
   }
   if (!contains_code(main)) fail(Kind::kOutsideModule, "mcn_main lies outside the module's code");
 }
 
-// Each word of the entry list, and the descriptor it points at, must lie in
-// the module before it is read.
 void Module::find_descriptor() {
-  const void* const* list = image_->pcns;
-  if (list == nullptr) fail(Kind::kNoDescriptor, "the image block has no entry list");
-  for (int i = 0; i < kMaxEntries; ++i) {
-    if (!contains(&list[i], sizeof list[i])) {
-      fail(Kind::kOutsideModule,
-           "entry " + std::to_string(i) + " of the entry list lies outside the module");
-    }
-    const auto* d = static_cast<const PCNENTRY*>(list[i]);
-    if (d == nullptr) break;
-    if (!contains(d, sizeof *d)) {
-      fail(Kind::kOutsideModule, "entry " + std::to_string(i) + " of the entry list (" + hex(d) +
-                                     ") points outside the module");
-    }
-    if (std::strncmp(d->name, kRegistrationName, sizeof d->name) == 0) {
-      descriptor_ = d;
-      break;
-    }
+  if (image_->pcns == nullptr) fail(Kind::kNoDescriptor, "the image block has no entry list");
+  const EntryWalk walk = walk_entries([this](int, const PCNENTRY& d) {
+    if (std::strncmp(d.name, kRegistrationName, sizeof d.name) != 0) return true;
+    descriptor_ = &d;
+    return false;
+  });
+  const std::string entry = "entry " + std::to_string(walk.index) + " of the entry list";
+  if (walk.end == EntryWalk::End::kWordOutside)
+    fail(Kind::kOutsideModule, entry + " lies outside the module");
+  if (walk.end == EntryWalk::End::kEntryOutside) {
+    fail(Kind::kOutsideModule, entry + " (" + hex(walk.entry) + ") points outside the module");
   }
   if (descriptor_ == nullptr) {
     fail(Kind::kNoDescriptor,
@@ -147,23 +140,17 @@ void Module::register_module(Host& host) {
   }
 }
 
-// The dynamic loader knows the module by its descriptor's path. If it keeps
-// the module mapped after dlclose (a module may refuse unloading), that
-// descriptor number must never name another file, or a later load of that
-// path would be handed this module: the descriptor stays open.
+// The descriptor goes with the handle: it stays open while the dynamic
+// loader keeps the module mapped (a module may refuse unloading, and other
+// Modules of the same file share the one object).
 void Module::unload() {
-  if (!handle_) return;
-  handle_.reset();
-  const std::string name = file_.descriptor_path();
-  if (void* still = dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD); still != nullptr) {
-    dlclose(still);
-    file_.keep_open();
-  }
+  if (handle_ == nullptr) return;
+  loaded_objects::close(std::exchange(handle_, nullptr), file_.release_descriptor());
 }
 
 void Module::fail(Kind kind, const std::string& why) const { throw LoadError(kind, path(), why); }
 
-void* Module::symbol(const char* name) const { return dlsym(handle_.get(), name); }
+void* Module::symbol(const char* name) const { return dlsym(handle_, name); }
 
 const Module::Span* Module::span_of(uintptr_t address) const {
   for (const Span& s : spans_) {
@@ -192,6 +179,21 @@ std::optional<std::string_view> Module::text(const char* p, const std::string& w
   if (nul == nullptr)
     fail(Kind::kOutsideModule, "the " + what + " text (" + hex(p) + ") lies outside the module");
   return std::string_view(p, static_cast<size_t>(static_cast<const char*>(nul) - p));
+}
+
+// Each word of the list, and the descriptor it points at, must lie in the
+// module before it is read.
+EntryWalk Module::walk_entries(
+    const std::function<bool(int index, const PCNENTRY& descriptor)>& visit) const {
+  const void* const* list = image_->pcns;
+  for (int i = 0; i < kMaxEntries; ++i) {
+    if (!contains(&list[i], sizeof list[i])) return {EntryWalk::End::kWordOutside, i};
+    const auto* d = static_cast<const PCNENTRY*>(list[i]);
+    if (d == nullptr) return {EntryWalk::End::kNull, i};
+    if (!contains(d, sizeof *d)) return {EntryWalk::End::kEntryOutside, i, d};
+    if (!visit(i, *d)) return {EntryWalk::End::kStopped, i};
+  }
+  return {EntryWalk::End::kTooLong, kMaxEntries};
 }
 
 VERCON Module::version() const {

@@ -7,7 +7,7 @@
 // failure throws a LoadError whose kind and message say which step failed.
 #pragma once
 
-#include <memory>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -50,6 +50,20 @@ inline constexpr char kRegistrationName[] = "qvowupif";
 // Entry lists longer than this are taken as unterminated.
 inline constexpr int kMaxEntries = 1024;
 
+// Where a walk of the entry list stopped, and at which entry.
+struct EntryWalk {
+  enum class End {
+    kNull,          // at the list's closing null
+    kStopped,       // the visitor stopped it
+    kWordOutside,   // the entry's word lies outside the module
+    kEntryOutside,  // the entry's word points at no descriptor in the module
+    kTooLong,       // no closing null within kMaxEntries entries
+  };
+  End end;
+  int index;
+  const void* entry = nullptr;  // the word read, for kEntryOutside
+};
+
 class Module {
  public:
   // Loads the module at `path` into `host`; the host must outlive the module.
@@ -80,6 +94,12 @@ class Module {
   // LoadError (kOutsideModule) naming `what` when the text does not lie,
   // NUL included, in the module.
   [[nodiscard]] std::optional<std::string_view> text(const char* p, const std::string& what) const;
+  // Visits in order each descriptor of the image block's entry list, once its
+  // word and its bytes are known to lie in the module; `visit` returns false
+  // to stop. A list with no closing null runs on into other data, so the walk
+  // stops at the first entry that is no descriptor in the module.
+  [[nodiscard]] EntryWalk walk_entries(
+      const std::function<bool(int index, const PCNENTRY& descriptor)>& visit) const;
   // The version record, copied out with rzvercn1, its texts checked as text()
   // does. Throws std::runtime_error when the module exports no rzvercn1
   // (loading does not need it), LoadError when it or a text lies outside.
@@ -92,9 +112,6 @@ class Module {
   int format_number(FNCCALL* call, RETSTG* ret) const;   // format, numeric value
 
  private:
-  struct Closer {
-    void operator()(void* handle) const;
-  };
   struct Span {
     uintptr_t begin;
     uintptr_t end;
@@ -111,7 +128,7 @@ class Module {
   [[nodiscard]] const Span* span_of(uintptr_t address) const;
 
   ElfFile file_;
-  std::unique_ptr<void, Closer> handle_;
+  void* handle_ = nullptr;  // from loaded_objects::open
   std::vector<Span> spans_;
   const MCNINFO* image_ = nullptr;
   const PCNENTRY* descriptor_ = nullptr;

@@ -71,30 +71,31 @@ void print_image(const devhost::Module& module, std::ostream& out) {
       << "  digits         " << field(m.digits, sizeof m.digits) << "\n";
 }
 
-// Walks the list up to its closing null. A list without one runs on into
-// other data, so the walk stops at a word outside the module, at a word that
-// is no descriptor in the module, or after as many entries as the loader takes.
+// Walks the list up to its closing null, or to where the loader's walk
+// stops for a list without one.
 void print_entries(const devhost::Module& module, std::ostream& out) {
-  const void* const* list = module.image().pcns;
-  out << "entry list (" << name_of(static_cast<const void*>(list)) << ")\n";
-  for (int i = 0; i < devhost::kMaxEntries; ++i) {
-    if (!module.contains(&list[i], sizeof list[i])) {
-      out << "  [" << i << "] lies outside the module: the list has no closing null\n";
+  using End = devhost::EntryWalk::End;
+  out << "entry list (" << name_of(static_cast<const void*>(module.image().pcns)) << ")\n";
+  const devhost::EntryWalk walk = module.walk_entries([&out](int i, const PCNENTRY& d) {
+    out << "  [" << i << "] " << name_of(&d) << "  " << field(d.name, sizeof d.name) << "\n";
+    return true;
+  });
+  switch (walk.end) {
+    case End::kNull:
+      out << "  [" << walk.index << "] null\n";
       return;
-    }
-    const auto* d = static_cast<const PCNENTRY*>(list[i]);
-    if (d == nullptr) {
-      out << "  [" << i << "] null\n";
+    case End::kWordOutside:
+      out << "  [" << walk.index << "] lies outside the module: the list has no closing null\n";
       return;
-    }
-    if (!module.contains(d, sizeof *d)) {
-      out << "  [" << i << "] " << d << " is no descriptor in the module: the list has no "
-          << "closing null\n";
+    case End::kEntryOutside:
+      out << "  [" << walk.index << "] " << walk.entry
+          << " is no descriptor in the module: the list has no closing null\n";
       return;
-    }
-    out << "  [" << i << "] " << name_of(d) << "  " << field(d->name, sizeof d->name) << "\n";
+    case End::kStopped:  // the visitor above never stops the walk
+    case End::kTooLong:
+      out << "  no closing null within " << devhost::kMaxEntries << " entries\n";
+      return;
   }
-  out << "  no closing null within " << devhost::kMaxEntries << " entries\n";
 }
 
 void print_descriptor(const PCNENTRY& d, std::ostream& out) {

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 
 #include "devhost/loader/elf_file.h"
@@ -208,6 +210,33 @@ TEST(LoaderTest, AModuleThatStaysMappedIsNotMistakenForTheNext) {
   } catch (const LoadError& e) {
     ADD_FAILURE() << e.what();
   }
+}
+
+size_t open_descriptors() {
+  const auto entries = std::filesystem::directory_iterator("/proc/self/fd");
+  return static_cast<size_t>(std::distance(begin(entries), end(entries)));
+}
+
+// Two Modules of one file are one object to the dynamic loader, known by both
+// descriptors' paths: each descriptor stays open while either Module holds the
+// object, and both close once the last one lets it go.
+TEST(LoaderTest, ModulesOfOneFileShareTheirDescriptorsUntilTheLastUnloads) {
+  devhost::Host host;
+  const size_t before = open_descriptors();
+  for (int i = 0; i < 5; ++i) {
+    auto first = std::make_unique<devhost::Module>(QVO_MODULE_PATH, host);
+    const devhost::Module second(QVO_MODULE_PATH, host);
+    EXPECT_EQ(second.symbol("vi_mcn"), first->symbol("vi_mcn"));
+    first.reset();
+    // The first Module's descriptor number must not name the next file yet.
+    const devhost::Module other(BROKEN_WILD_COPYRIGHT_PATH, host);
+    EXPECT_NE(other.symbol("vi_mcn"), second.symbol("vi_mcn"));
+  }
+  EXPECT_EQ(open_descriptors(), before);
+  for (int i = 0; i < 5; ++i) {
+    const devhost::Module single(QVO_MODULE_PATH, host);
+  }
+  EXPECT_EQ(open_descriptors(), before);
 }
 
 // Texts and routines the loaded module hands over later are checked too.
