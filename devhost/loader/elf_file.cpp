@@ -29,6 +29,25 @@ bool in_loaded(const std::vector<Elf64_Phdr>& segments, uint64_t address, uint64
   });
 }
 
+// True when the file bytes of `part` are the ones a loaded segment maps at
+// its address, so that what is read from the file is what the dynamic loader
+// finds in memory.
+bool mapped_from_own_offset(const std::vector<Elf64_Phdr>& segments, const Elf64_Phdr& part) {
+  return std::any_of(segments.begin(), segments.end(), [&](const Elf64_Phdr& s) {
+    return s.p_type == PT_LOAD && part.p_vaddr >= s.p_vaddr && part.p_offset >= s.p_offset &&
+           part.p_vaddr - s.p_vaddr == part.p_offset - s.p_offset &&
+           within(part.p_offset - s.p_offset, part.p_filesz, s.p_filesz);
+  });
+}
+
+// The index of the last memory page a loaded segment reaches; one that
+// would run past the end of the address space reaches its last page.
+uint64_t last_page(const Elf64_Phdr& s, uint64_t page_size) {
+  const uint64_t reach = s.p_memsz - 1;
+  const uint64_t last = reach > UINT64_MAX - s.p_vaddr ? UINT64_MAX : s.p_vaddr + reach;
+  return last / page_size;
+}
+
 [[noreturn]] void not_shared_object(const std::string& path, const std::string& detail) {
   throw LoadError(Kind::kNotSharedObject, path, "not a shared object" + detail);
 }
@@ -149,11 +168,15 @@ bool ElfFile::read_at(uint64_t offset, void* out, uint64_t size) const {
 }
 
 // What the dynamic loader takes on trust when it maps the file: every loaded
-// segment within the file and in address order, at least one of them, and
-// the dynamic section inside one.
+// segment within the file and in address order, at least one of them, no
+// two on one page (the one mapped later would silently replace part of the
+// other), and the dynamic section inside one, at the file offset it is
+// mapped from.
 void ElfFile::check_layout() const {
+  const auto page_size = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
   uint64_t loads = 0;
   uint64_t last_address = 0;
+  uint64_t next_free_page = 0;  // the first page above those the segments so far reach
   for (const Elf64_Phdr& s : segments_) {
     if ((s.p_type == PT_LOAD || s.p_type == PT_DYNAMIC) && !within(s.p_offset, s.p_filesz, size_)) {
       truncated(path_);
@@ -163,11 +186,18 @@ void ElfFile::check_layout() const {
       malformed(path_, "its loaded segments are not in address order");
     }
     last_address = s.p_vaddr;
+    if (s.p_memsz == 0) continue;
+    if (s.p_vaddr / page_size < next_free_page) malformed(path_, "its loaded segments overlap");
+    next_free_page = std::max(next_free_page, last_page(s, page_size) + 1);
   }
   if (loads == 0) malformed(path_, "it has no loaded segment");
   for (const Elf64_Phdr& s : segments_) {
-    if (s.p_type == PT_DYNAMIC && !in_loaded(segments_, s.p_vaddr, s.p_memsz)) {
+    if (s.p_type != PT_DYNAMIC) continue;
+    if (!in_loaded(segments_, s.p_vaddr, s.p_memsz)) {
       malformed(path_, "its dynamic section lies outside its loaded segments");
+    }
+    if (!mapped_from_own_offset(segments_, s)) {
+      malformed(path_, "its dynamic section's file offset does not match its address");
     }
   }
 }

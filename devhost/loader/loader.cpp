@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "devhost/loader/loaded_objects.h"
+#include "devhost/loader/served_hosts.h"
 
 namespace devhost {
 namespace {
@@ -43,6 +44,7 @@ Module::~Module() { unload(); }
 
 void Module::load(Host& host) {
   open_file();
+  serve(host);
   check_entry_point();
   using Main = void* (*)(GCB*, void*);
   auto main = reinterpret_cast<Main>(symbol("mcn_main"));
@@ -75,6 +77,16 @@ void Module::open_file() {
     if (s.p_type == PT_LOAD)
       spans_.push_back({base + s.p_vaddr, base + s.p_vaddr + s.p_memsz, s.p_flags});
   }
+}
+
+// Before mcn_main can point the module's globals at `host`.
+void Module::serve(const Host& host) {
+  if (!served_hosts::claim(handle_, &host)) {
+    fail(Kind::kServesAnotherHost,
+         "it is loaded for another host, and one module file serves one host at a time "
+         "(a copy of the file can serve this one)");
+  }
+  serving_ = true;
 }
 
 void Module::check_entry_point() {
@@ -145,6 +157,7 @@ void Module::register_module(Host& host) {
 // Modules of the same file share the one object).
 void Module::unload() {
   if (handle_ == nullptr) return;
+  if (std::exchange(serving_, false)) served_hosts::release(handle_);
   loaded_objects::close(std::exchange(handle_, nullptr), file_.release_descriptor());
 }
 

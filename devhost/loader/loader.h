@@ -32,6 +32,7 @@ class LoadError : public std::runtime_error {
     kNoDescriptor,        // the entry list holds no usable "qvowupif" descriptor
     kRegistrationFailed,  // the registration routine returned no (complete) table
     kOutsideModule,       // an address the module handed over lies outside it
+    kServesAnotherHost,   // the file is loaded, and in use, for another Host
   };
   // what() is "path: reason".
   LoadError(Kind kind, const std::string& path, const std::string& reason)
@@ -64,6 +65,13 @@ struct EntryWalk {
   const void* entry = nullptr;  // the word read, for kEntryOutside
 };
 
+// One module file serves one Host at a time. The dynamic loader loads a file
+// once, however often it is opened, and mcn_main keeps the GCB it is handed
+// in the module's globals; so every Module of one file is one loaded object
+// with one GCB. Modules of the same Host share it. A Module of the file for
+// another Host is refused (kServesAnotherHost) until every Module holding it
+// has been destroyed; a copy of the file (not a link to it) is another
+// object, and serves a Host of its own.
 class Module {
  public:
   // Loads the module at `path` into `host`; the host must outlive the module.
@@ -122,6 +130,7 @@ class Module {
   void load(Host& host);
   void unload();
   void open_file();
+  void serve(const Host& host);
   void check_entry_point();
   void find_descriptor();
   void register_module(Host& host);
@@ -129,6 +138,7 @@ class Module {
 
   ElfFile file_;
   void* handle_ = nullptr;  // from loaded_objects::open
+  bool serving_ = false;    // a claim in served_hosts on handle_
   std::vector<Span> spans_;
   const MCNINFO* image_ = nullptr;
   const PCNENTRY* descriptor_ = nullptr;

@@ -9,7 +9,7 @@
 // time. A real host runs one task per thread through one GCB; the stand-in
 // host has no per-thread task switch, so each thread here is a host of its
 // own: it copies qvowupif.so to a path of its own (the dynamic loader maps
-// one file once, so the same path would give the same globals back) and
+// one file once, so a second Host is refused the same path) and
 // loads that copy into its own Host, GCB and task. The module's code is
 // then exercised concurrently with nothing shared but the engine's and the
 // stand-in host's read-only tables.
