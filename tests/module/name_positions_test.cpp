@@ -2,6 +2,7 @@
 // alignment suffix at every position up to and past the 43-byte buffer,
 // against a plain model of the rules: what znamsuf, wzrlchr and xfrname
 // receive, and the alignment, width and decimals that come back.
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string>

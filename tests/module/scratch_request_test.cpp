@@ -3,6 +3,7 @@
 // stood and next has moved past them by the request rounded up to 8 bytes,
 // in every arena; afterwards the arena is back at its mark.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 

@@ -6,6 +6,7 @@
 // the whole buffer is compared, so a write outside the range shows too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -317,9 +318,9 @@ TEST(TextSweep, WztxxltEveryLengthAndAlignment) {
           unsigned char* s = src.b + 64 + a;
           unsigned char* d = in_place ? s : dst.b + 64 + (a * 5) % kAligns;
           Buffer& target = in_place ? src : dst;
-          memcpy(s, text.data(), text.size());
+          std::copy(text.begin(), text.end(), s);
           Buffer expect = target;
-          memcpy(expect.b + (d - target.b), want.data(), want.size());
+          std::copy(want.begin(), want.end(), expect.b + (d - target.b));
           const Buffer src_before = src;
           ASSERT_EQ(
               wztxxlt(index, reinterpret_cast<const char*>(s), reinterpret_cast<char*>(d), len), 0);
