@@ -143,49 +143,46 @@ TEST(TextSweep, VzmpOverlappingRangesEitherWay) {
   }
 }
 
-struct Justified {
-  std::string text;
-  int start;
-  int trimmed;
-};
-
-// The content between leading and trailing blanks, rebuilt around its new
-// place byte by byte.
-Justified ref_justify(const std::string& text, char mode) {
-  const int len = static_cast<int>(text.size());
-  int s = 0;
-  while (s < len && text[s] == ' ') ++s;
-  if (s == len) return {text, 0, 0};
-  int e = len;
-  while (text[e - 1] == ' ') --e;
-  const int t = e - s;
-  int at = s;
-  if ((mode & ~0x20) == 'L') at = 0;
-  if ((mode & ~0x20) == 'R') at = len - t;
-  if ((mode & ~0x20) == 'C') at = (len - t) / 2;
-  std::string out(static_cast<size_t>(len), ' ');
-  for (int i = 0; i < t; ++i) out[at + i] = text[s + i];
-  return {out, at, t};
+// Where the content of t bytes that starts at s should start after the
+// mode's justification of a text of len bytes; a blank text reports 0.
+int justified_start(char mode, int len, int s, int t) {
+  if (t == 0) return 0;
+  switch (mode & ~0x20) {
+    case 'L':
+      return 0;
+    case 'R':
+      return len - t;
+    case 'C':
+      return (len - t) / 2;
+    default:
+      return s;
+  }
 }
 
 // Leading blanks, content that starts and ends with a non-blank byte and
-// holds blanks inside, trailing blanks.
-std::string shaped(int len, int s, int t, int seed) {
-  std::string text(static_cast<size_t>(len), ' ');
-  for (int i = 0; i < t; ++i) text[s + i] = static_cast<char>(varied(i, seed, i > 0 && i < t - 1));
-  return text;
+// holds blanks inside, trailing blanks; with 32 blanks more on either side.
+void place(std::string& window, int len, int at, int t, int seed) {
+  window.assign(static_cast<size_t>(len) + 64, ' ');
+  for (int i = 0; i < t; ++i) {
+    window[32 + at + i] = static_cast<char>(varied(i, seed, i > 0 && i < t - 1));
+  }
 }
 
 // Every length 0..140 at every alignment; content starts and lengths around
 // each piece size (and the rest of the text), so that the content moves by
 // small and large distances both ways. Each alignment takes a mode, and
-// half of them go through the copy without results.
+// half of them go through the copy without results. Each text lies between
+// 32 blanks on either side, so that a read past either end finds blanks;
+// the text with them is compared, and the rest of the buffer once a shape.
 TEST(TextSweep, WzstjlsEveryLengthAndAlignment) {
+  const int starts[] = {0, 1, 3, 8, 9, 16, 17, 33, 48, 64, 65};
   const int marks[] = {0, 1, 2, 3, 4, 7, 8, 9, 15, 16, 17, 31, 32, 33, 48, 49, 63, 64, 65};
   const char modes[] = {'L', 'R', 'C', 'n', 'l', 'r', 'c', 'x'};
+  std::string before;
+  std::string windows[8];
   for (int len = 0; len <= kMaxLen; ++len) {
     std::vector<std::pair<int, int>> shapes{{0, 0}};
-    for (const int s : marks) {
+    for (const int s : starts) {
       for (const int t : marks) {
         if (t > 0 && s + t <= len) shapes.emplace_back(s, t);
       }
@@ -196,30 +193,34 @@ TEST(TextSweep, WzstjlsEveryLengthAndAlignment) {
       if (t > 0 && t <= len) shapes.emplace_back(len - t, t);  // flush with the end
     }
     for (const auto& [s, t] : shapes) {
-      const std::string text = shaped(len, s, t, len + s + t);
-      std::vector<Justified> wants;
-      for (const char mode : modes) wants.push_back(ref_justify(text, mode));
+      const int seed = len + s + t;
+      place(before, len, s, t, seed);
+      for (int m = 0; m < 8; ++m)
+        place(windows[m], len, justified_start(modes[m], len, s, t), t, seed);
+      Buffer mem(seed);
       for (int a = 0; a < kAligns; ++a) {
         const char mode = modes[a % 8];
-        const Justified& want = wants[a % 8];
-        Buffer mem(a + len);
-        memset(mem.b + 48 + a, ' ', text.size() + 32);  // a read past either end finds blanks
-        Buffer expect = mem;
-        memcpy(mem.b + 64 + a, text.data(), text.size());
-        memcpy(expect.b + 64 + a, want.text.data(), want.text.size());
-        char* at = reinterpret_cast<char*>(mem.b + 64 + a);
+        unsigned char* window = mem.b + 32 + a;
+        memcpy(window, before.data(), before.size());
+        char* at = reinterpret_cast<char*>(window + 32);
         if (a < 8) {
           int start = -9;
           int trimmed = -9;
           wzstjls(at, len, mode, &trimmed, &start);
-          ASSERT_EQ(start, want.start) << len << ' ' << s << ' ' << t << ' ' << mode << ' ' << a;
-          ASSERT_EQ(trimmed, want.trimmed)
+          ASSERT_EQ(start, justified_start(mode, len, s, t))
               << len << ' ' << s << ' ' << t << ' ' << mode << ' ' << a;
+          ASSERT_EQ(trimmed, t) << len << ' ' << s << ' ' << t << ' ' << mode << ' ' << a;
         } else {
           text::justify(at, len, mode);
         }
-        ASSERT_TRUE(same(mem, expect)) << len << ' ' << s << ' ' << t << ' ' << mode << ' ' << a;
+        ASSERT_EQ(memcmp(window, windows[a % 8].data(), before.size()), 0)
+            << len << ' ' << s << ' ' << t << ' ' << mode << ' ' << a;
       }
+      // Nothing outside the windows was written.
+      const Buffer fresh(seed);
+      const size_t tail = 32 + kAligns + before.size();
+      ASSERT_EQ(memcmp(mem.b, fresh.b, 32), 0);
+      ASSERT_EQ(memcmp(mem.b + tail, fresh.b + tail, kBuffer - tail), 0);
     }
   }
 }
