@@ -201,7 +201,7 @@ TEST(TextSweep, WzstjlsEveryLengthAndAlignment) {
       for (int a = 0; a < kAligns; ++a) {
         const char mode = modes[a % 8];
         unsigned char* window = mem.b + 32 + a;
-        memcpy(window, before.data(), before.size());
+        std::copy(before.begin(), before.end(), window);
         char* at = reinterpret_cast<char*>(window + 32);
         if (a < 8) {
           int start = -9;
