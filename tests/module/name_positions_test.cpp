@@ -106,17 +106,25 @@ std::string width_run(int p) {
   return "F" + std::string(static_cast<size_t>(p - 2), '0') + "8";
 }
 
+// p letters from the (seed)th on, each unlike its neighbours, so that a byte
+// lost or moved in the name shows.
+std::string letters(int p, int seed) {
+  std::string s(static_cast<size_t>(p), ' ');
+  for (int i = 0; i < p; ++i) s[i] = static_cast<char>('a' + (i + seed) % 26);
+  return s;
+}
+
 std::vector<std::string> names_to_try() {
   std::vector<std::string> v;
   for (int p = 0; p <= 50; ++p) {
-    v.push_back(width_run(p) + ".2");                  // the point at every position
-    v.push_back(width_run(p) + ".2-R");                // with a suffix after it
-    v.push_back(std::string(p, 'q') + "12");           // width digits at every position
-    v.push_back(std::string(p, 'b') + "-R");           // the suffix at every position
-    v.push_back(std::string(p, 'c') + "7.1-l ");       // all three, and a blank after
-    v.push_back("  " + std::string(p, 'd') + "-c  ");  // blanks trimmed at both ends
+    v.push_back(width_run(p) + ".2");            // the point at every position
+    v.push_back(letters(p, 0) + ".2-R");         // with a suffix after it
+    v.push_back(letters(p, 1) + "12");           // width digits at every position
+    v.push_back(letters(p, 2) + "-R");           // the suffix at every position
+    v.push_back(letters(p, 3) + "7.1-l ");       // all three, and a blank after
+    v.push_back("  " + letters(p, 4) + "-c  ");  // blanks trimmed at both ends
   }
-  for (int p = 51; p <= 70; ++p) v.push_back(std::string(p, 'e') + "-r");
+  for (int p = 51; p <= 70; ++p) v.push_back(letters(p, 5) + "-r");
   for (const char* s :
        {".",  ".2",  "F!",  "8.2",  "$.", "$8.2", "-",    "",    " ",     "-R",    "$",
         "F.", " . ", "A.B", ". -L", "x-", "x- ",  " x- ", "$-c", "a.b.c", "F8.-3", "F8. 3"}) {
