@@ -3,7 +3,9 @@
 // word scans) and every alignment from 0 to 15, with content whose bytes
 // differ from their neighbours, so that a skipped, shifted or repeated byte
 // shows. Each call works in a buffer that holds other bytes around the range;
-// the whole buffer is compared, so a write outside the range shows too.
+// after a routine that writes, the whole buffer is checked, so a write outside
+// the range shows too. Around the texts that are scanned lie bytes that would
+// change the answer, so a read past either end shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
