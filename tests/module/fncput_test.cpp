@@ -1,6 +1,7 @@
 // The format routine: result sizing by format name, output straight into the
 // result buffer or staged in scratch, justification, and its returns.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -149,6 +150,10 @@ TEST_F(FncputTest, OutputStagedOnlyWhenLongerThanMaxlenTable) {
       {"N 200 with maxlen 100, fixed", true, 100, 200, true, 100},
       {"N 5 with maxlen 0, pooled", false, 0, 5, true, 0},
       {"N 5 with maxlen 0, fixed", true, 0, 5, true, 0},
+      {"N 1 with maxlen 1, pooled", false, 1, 1, false, 1},
+      {"N 1 with maxlen 1, fixed", true, 1, 1, false, 1},
+      {"N 200 with maxlen 1, pooled", false, 1, 200, true, 1},
+      {"N 200 with maxlen 1, fixed", true, 1, 200, true, 1},
   };
   for (const Arena a : {Arena::kNoBlock, Arena::kFullBlock, Arena::kRoomy}) {
     for (const StageCase& c : cases) {
@@ -183,24 +188,32 @@ struct WideMaxlenCase {
   const char* label;
   bool format;  // fncput; else fncinpc
   int64_t maxlen;
+  int want_outlen;  // what the service is told it may write
   int want_len;
 };
 
 // Only the low 32 bits of maxlen say what the host accepts. A result length
 // built from the whole field would claim more than the buffer holds. A
 // negative field accepts nothing, whatever its low half says: the buffer is
-// never grown past it.
+// never grown past it, and the informat writes its one byte in scratch.
+// One byte accepted comes back as the service's first byte, never stale.
 TEST_F(FncputTest, MaxlenWithHighBitsSetHandsBackOnlyWhatFitsTable) {
   const int64_t k4G = int64_t{1} << 32;
   const std::vector<WideMaxlenCase> cases = {
-      {"format, 2^32", true, k4G, 0},
-      {"format, 2^32 + 2", true, k4G + 2, 2},
-      {"format, 0xFFFFFFFF", true, 0xFFFFFFFF, 0},
-      {"format, -2^32 + 256", true, 256 - k4G, 0},
-      {"informat, 2^32", false, k4G, 0},
-      {"informat, 2^32 + 2", false, k4G + 2, 2},
-      {"informat, 0xFFFFFFFF", false, 0xFFFFFFFF, 0},
-      {"informat, -2^32 + 256", false, 256 - k4G, 0},
+      {"format, 2^32", true, k4G, 64, 0},
+      {"format, 2^32 + 2", true, k4G + 2, 64, 2},
+      {"format, 0xFFFFFFFF", true, 0xFFFFFFFF, 64, 0},
+      {"format, -2^32 + 256", true, 256 - k4G, 64, 0},
+      {"format, 1", true, 1, 64, 1},
+      {"format, -1", true, -1, 64, 0},
+      {"format, -2^63", true, INT64_MIN, 64, 0},
+      {"informat, 2^32", false, k4G, 1, 0},
+      {"informat, 2^32 + 2", false, k4G + 2, 2, 2},
+      {"informat, 0xFFFFFFFF", false, 0xFFFFFFFF, -1, 0},
+      {"informat, -2^32 + 256", false, 256 - k4G, 1, 0},
+      {"informat, 1", false, 1, 1, 1},
+      {"informat, -1", false, -1, 1, 0},
+      {"informat, -2^63", false, INT64_MIN, 1, 0},
   };
   for (const WideMaxlenCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -212,7 +225,9 @@ TEST_F(FncputTest, MaxlenWithHighBitsSetHandsBackOnlyWhatFitsTable) {
                             : inpc(call.text_value(std::string(64, '7')).name("$hex"), area);
 
     ASSERT_EQ(rc, 0);
+    EXPECT_EQ(one(c.format ? "xfxbpc" : "xfxbic").req.outlen, c.want_outlen);
     EXPECT_EQ(area.record()->len, c.want_len);
+    EXPECT_EQ(area.text(), pattern(c.want_len));
     EXPECT_LE(area.record()->len, area.record()->cap);
     EXPECT_FALSE(overran);
     EXPECT_TRUE(area.guards_intact());

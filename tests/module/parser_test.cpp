@@ -73,6 +73,7 @@ TEST_F(ParserTest, WorkedExampleBlankNameWidthDecimalsAndAlignment) {
   const ServiceCall number = one("wzrlchr");
   EXPECT_EQ(number.num(1), 37);
   EXPECT_EQ(number.text, "3" + blanks(36));
+  EXPECT_EQ(number.num(2), 0);
   const ServiceCall split = one("znamsuf");
   EXPECT_EQ(split.num(0), 3);
   EXPECT_EQ(split.text, "ABC12");
@@ -307,6 +308,14 @@ TEST_F(ParserTest, WidthTestsTable) {
       {"maxw 32767 lets a name width 40000 pass", "$ABC40000", attrs(1, 32767, 8, 0, 31, 0), 'F',
        kAbsent, kAbsent, 0, 0, 40000, 0},
       {"maxw 32766 refuses 40000", "$ABC", attrs(1, 32766, 8, 0, 31, 0), 'F', val(40000), kAbsent,
+       0, 2, 0, 0},
+      {"maxw 32767 lets 32768 pass", "$ABC", attrs(1, 32767, 8, 0, 31, 0), 'F', val(32768), kAbsent,
+       0, 0, 32768, 0},
+      {"$CHAR with maxw 32767 lets 32768 pass", "$CHAR", attrs(1, 32767, 8, 0, 31, 0), 'F',
+       val(32768), kAbsent, 0, 0, 32768, 0},
+      {"maxw 32767 lets a name width 32768 pass", "$ABC32768", attrs(1, 32767, 8, 0, 31, 0), 'F',
+       kAbsent, kAbsent, 0, 0, 32768, 0},
+      {"maxw 32766 refuses 32767", "$ABC", attrs(1, 32766, 8, 0, 31, 0), 'F', val(32767), kAbsent,
        0, 2, 0, 0},
       {"maxw 32767, width below minw", "$ABC", attrs(5, 32767, 8, 0, 31, 0), 'F', val(4), kAbsent,
        0, 2, 0, 0},

@@ -51,6 +51,19 @@ TEST_F(Translate, EveryIndexOnBothPathsMatchesItsTable) {
       const char* service[] = {"wzsxcch", "wzsxrch", "wzstrup", "wzstrlo"};
       if (routines && index < 4) {
         EXPECT_EQ(log.names(), (std::vector<std::string>{service[index]}));
+        // The character-set services translate source into target, and are
+        // asked for one byte out per byte in; the case services work in place.
+        const devhost::ServiceCall call = log.calls().at(0);
+        if (index < 2) {
+          EXPECT_EQ(call.ptr<const char>(0), src.data());
+          EXPECT_EQ(call.num(1), 256);
+          EXPECT_EQ(call.ptr<char>(2), dst.data());
+          EXPECT_EQ(call.num(3), 256);
+          EXPECT_EQ(call.num(4), 1);
+        } else {
+          EXPECT_EQ(call.ptr<char>(0), dst.data());
+          EXPECT_EQ(call.num(1), 256);
+        }
       } else {
         EXPECT_TRUE(log.calls().empty());
       }
