@@ -42,9 +42,10 @@ Outcome too_long(uint64_t bytes, uint64_t most) {
   return out;
 }
 
-Runner::Runner(const Options& options, const std::string& module_path)
+Runner::Runner(const Options& options, const std::string& module_path,
+               const devhost::ProbeCommand& probe)
     : options_(options),
-      module_(module_path, host_),
+      module_(module_path, host_, probe),
       result_(options.fixed_buffer ? devhost::ResultArea(devhost::Fixed{options.maxlen})
                                    : devhost::ResultArea(devhost::Pooled{options.maxlen, 16})),
       watch_(host_, reads(options.command) ? Watched::kInformats : Watched::kFormats,
