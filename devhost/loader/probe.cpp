@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <utility>
 
@@ -87,8 +89,11 @@ std::string signal_name(int signal) {
 // A refusal reported by the trial: its kind's number, a newline, its reason.
 [[noreturn]] void rethrow(const std::string& path, const std::string& report) {
   const size_t newline = report.find('\n');
-  const int kind = newline == std::string::npos ? -1 : std::atoi(report.substr(0, newline).c_str());
-  if (kind < 0 || kind > static_cast<int>(Kind::kCrashed)) {
+  int kind = -1;
+  const char* const end = report.data() + std::min(newline, report.size());
+  const auto [stop, error] = std::from_chars(report.data(), end, kind);
+  if (newline == std::string::npos || error != std::errc() || stop != end || kind < 0 ||
+      kind > static_cast<int>(Kind::kCrashed)) {
     throw LoadError(Kind::kCrashed, path, "the trial load of the module sent an unreadable report");
   }
   throw LoadError(static_cast<Kind>(kind), path, report.substr(newline + 1));
