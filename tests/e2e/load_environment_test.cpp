@@ -22,8 +22,7 @@ constexpr char kNeedsProc[] = "loading a module needs /proc, which is not mounte
 // Runs `script` under sh in a mount namespace of its own where /proc is an
 // empty folder, with the arguments after it as $1, $2 and so on.
 Exit without_proc(const std::string& script, const std::vector<std::string>& args) {
-  std::vector<std::string> all = {"-m", "sh", "-c", "mount -t tmpfs none /proc && " + script,
-                                  "sh"};
+  std::vector<std::string> all = {"-m", "sh", "-c", "mount -t tmpfs none /proc && " + script, "sh"};
   all.insert(all.end(), args.begin(), args.end());
   return testsupport::run_command("/usr/bin/unshare", all, "",
                                   testsupport::environment_with_module(""));
@@ -49,14 +48,17 @@ TEST(LoadEnvironmentTest, WithoutProcQvohostSaysWhatIsMissingAndWhere) {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
-      {"module beside the command", {"fmtn", "1", "F8.2"},
+      {"module beside the command",
+       {"fmtn", "1", "F8.2"},
        std::string("qvohost: cannot load the module (looked for beside the command, whose folder "
                    "is unknown without /proc): ") +
            kNeedsProc + "\n"},
-      {"module named", {"--module", QVO_MODULE_PATH, "fmtn", "1", "F8.2"},
+      {"module named",
+       {"--module", QVO_MODULE_PATH, "fmtn", "1", "F8.2"},
        std::string("qvohost: cannot load the module ") + QVO_MODULE_PATH +
            " (from the command line): " + kNeedsProc + "\n"},
-      {"info", {"info", QVO_MODULE_PATH},
+      {"info",
+       {"info", QVO_MODULE_PATH},
        std::string("qvohost: cannot load the module ") + QVO_MODULE_PATH +
            " (from the command line): " + kNeedsProc + "\n"},
   };
@@ -80,7 +82,8 @@ TEST(LoadEnvironmentTest, AModuleThatNeedsALibraryBesideItSaysWhyItIsNotFound) {
   std::vector<std::string> with_path = plain;
   with_path.push_back("LD_LIBRARY_PATH=" + folder);
 
-  const Exit refused = testsupport::run_command(QVOHOST_PATH, {"info", NEEDS_BESIDE_PATH}, "", plain);
+  const Exit refused =
+      testsupport::run_command(QVOHOST_PATH, {"info", NEEDS_BESIDE_PATH}, "", plain);
   EXPECT_EQ(refused.exit_code, 3);
   EXPECT_EQ(refused.err,
             std::string("qvohost: cannot load the module ") + NEEDS_BESIDE_PATH +

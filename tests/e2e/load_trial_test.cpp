@@ -177,7 +177,8 @@ TEST_F(LoadTrialTest, QvohostReportsAModuleThatCrashesWhileLoading) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"info", c.path}, {"--module", c.path, "fmtn", "1", "F8.2"}}) {
       SCOPED_TRACE(c.what + ", " + args.front());
-      const testsupport::Exit r = testsupport::run_command(QVOHOST_PATH, args, "", testsupport::environment_with_module(""));
+      const testsupport::Exit r = testsupport::run_command(
+          QVOHOST_PATH, args, "", testsupport::environment_with_module(""));
       EXPECT_EQ(r.exit_code, 3);
       EXPECT_EQ(r.out, "");
       const std::string said =
@@ -215,13 +216,20 @@ TEST_F(LoadTrialTest, ATrialRefusalIsTheLoadersOwn) {
     EXPECT_EQ(trial->path(), path);
     EXPECT_EQ(trial->reason(), direct->reason());
   }
-  for (const char* path : {QVO_MODULE_PATH, BROKEN_NO_VERSION_PATH, BROKEN_WILD_VERSION_TEXT_PATH}) {
+  for (const char* path :
+       {QVO_MODULE_PATH, BROKEN_NO_VERSION_PATH, BROKEN_WILD_VERSION_TEXT_PATH}) {
     SCOPED_TRACE(path);
     const std::optional<LoadError> trial = load_error(path, qvohost_probe());
     EXPECT_FALSE(trial) << trial->what();
   }
 }
 
+// A trial that sends `report` and ends well.
+devhost::ProbeCommand reporting(const std::string& report) {
+  return {{"/bin/sh", "-c", "printf '" + report + "'"}};
+}
+
+// What the trial says, or how it ends, decides the load.
 TEST_F(LoadTrialTest, ATrialThatDoesNotEndWellIsALoadError) {
   const CrashesUnhandled unhandled;
   const struct {
@@ -231,11 +239,20 @@ TEST_F(LoadTrialTest, ATrialThatDoesNotEndWellIsALoadError) {
     std::string reason;
   } cases[] = {
       {"crash", qvohost_probe(), Kind::kCrashed, kCrashed},
-      {"early exit", {{"/bin/false"}}, Kind::kCrashed,
+      {"early exit",
+       {{"/bin/false"}},
+       Kind::kCrashed,
        "loading the module ended the trial process with exit status 1"},
-      {"no trial program", {{"/nonexistent/qvohost", "--probe-load"}}, Kind::kOpenFailed,
+      {"no trial program",
+       {{"/nonexistent/qvohost", "--probe-load"}},
+       Kind::kOpenFailed,
        "cannot start the trial load (/nonexistent/qvohost): No such file or directory"},
-      {"a report that is no refusal", {{"/bin/echo", "junk"}}, Kind::kCrashed,
+      {"a refusal", reporting("3\\nrefused on trial"), Kind::kNoEntryPoint, "refused on trial"},
+      {"a refusal of no kind", reporting("99\\nrefused on trial"), Kind::kCrashed,
+       "the trial load of the module sent an unreadable report"},
+      {"a kind that is no number", reporting("3x\\nrefused on trial"), Kind::kCrashed,
+       "the trial load of the module sent an unreadable report"},
+      {"a report without a reason", reporting("3"), Kind::kCrashed,
        "the trial load of the module sent an unreadable report"},
   };
   for (const auto& c : cases) {
