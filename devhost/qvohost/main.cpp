@@ -29,8 +29,10 @@ constexpr int kExitLoad = 3;
 // The hidden argument that makes qvohost the trial process of a module load.
 constexpr std::string_view kProbeArgument = "--probe-load";
 
-// Each module is loaded first on trial by qvohost itself, the file running
-// now, so that a module that crashes while loading is reported, exit 3.
+// info and check, the commands that examine a module, load it first on trial
+// by qvohost itself, the file running now, so that a module that crashes
+// while loading is reported, exit 3. The trial more than doubles the time a
+// run takes to start, so the conversions and --version load directly.
 devhost::ProbeCommand self_probe() { return {{"/proc/self/exe", std::string(kProbeArgument)}}; }
 
 // The module's path; without /proc the command's folder, where the module
@@ -65,13 +67,13 @@ int run_info(const ModulePath& module_path) {
 int run_version(const ModulePath& module_path) {
   if (!write_out(version_line())) return write_failed();
   devhost::Host host;
-  const devhost::Module module(loadable(module_path), host, self_probe());
+  const devhost::Module module(loadable(module_path), host);
   print_module_version(module, std::cout);
   return std::cout.flush() ? 0 : write_failed();
 }
 
 int run_conversion(const Options& o, const ModulePath& module_path) {
-  Runner runner(o, loadable(module_path), self_probe());
+  Runner runner(o, loadable(module_path));
   if (o.value == "-") {
     return stream_lines(runner, {.show = o.show, .zero_terminated = o.zero_terminated}, stdin,
                         stdout, stderr);

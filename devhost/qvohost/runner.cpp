@@ -42,10 +42,9 @@ Outcome too_long(uint64_t bytes, uint64_t most) {
   return out;
 }
 
-Runner::Runner(const Options& options, const std::string& module_path,
-               const devhost::ProbeCommand& probe)
+Runner::Runner(const Options& options, const std::string& module_path)
     : options_(options),
-      module_(module_path, host_, probe),
+      module_(module_path, host_),
       result_(options.fixed_buffer ? devhost::ResultArea(devhost::Fixed{options.maxlen})
                                    : devhost::ResultArea(devhost::Pooled{options.maxlen, 16})),
       watch_(host_, reads(options.command) ? Watched::kInformats : Watched::kFormats,

@@ -36,10 +36,8 @@ Outcome too_long(uint64_t bytes, uint64_t most = kMaxValueBytes);
 
 class Runner {
  public:
-  // Loads the module, after a trial load by `probe` when given; throws
-  // devhost::LoadError.
-  Runner(const Options& options, const std::string& module_path,
-         const devhost::ProbeCommand& probe = {});
+  // Loads the module; throws devhost::LoadError.
+  Runner(const Options& options, const std::string& module_path);
 
   // Runs the command's function on one value; a value longer than
   // kMaxValueBytes fails without a call. A result that lost its end, or a

@@ -1,6 +1,7 @@
 // A module that crashes while it loads, in the dynamic loader or in its own
 // start-up code, is loaded on trial in a process of its own first: the crash
-// becomes a load error, and qvohost ends with exit 3 instead of dying.
+// becomes a load error, and qvohost info and check end with exit 3 instead
+// of dying.
 #include <elf.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -174,8 +175,8 @@ TEST_F(LoadTrialTest, QvohostReportsAModuleThatCrashesWhileLoading) {
   std::vector<Case> cases = {{"constructor dies", BROKEN_CRASHING_CONSTRUCTOR_PATH, kCrashed}};
   for (const Damage& d : kDamages) cases.push_back({d.what, damaged(d), d.reason});
   for (const Case& c : cases) {
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"info", c.path}, {"--module", c.path, "fmtn", "1", "F8.2"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"info", c.path}, {"check", c.path}}) {
       SCOPED_TRACE(c.what + ", " + args.front());
       const testsupport::Exit r = testsupport::run_command(
           QVOHOST_PATH, args, "", testsupport::environment_with_module(""));
