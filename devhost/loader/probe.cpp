@@ -14,8 +14,6 @@
 #include "devhost/host.h"
 #include "devhost/loader/loader.h"
 
-extern char** environ;
-
 namespace devhost {
 namespace {
 
@@ -137,6 +135,7 @@ void probe_load(const std::string& path, const std::string& descriptor_path,
   posix_spawn_file_actions_adddup2(&actions, to_parent.get(), STDOUT_FILENO);
   std::vector<std::string> args = probe.argv;
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = 0;

@@ -66,7 +66,7 @@ TEST(LoadEnvironmentTest, WithoutProcQvohostSaysWhatIsMissingAndWhere) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> args = {folder, QVOHOST_PATH};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const Exit r = without_proc("cd \"$1\" && shift && exec \"$@\"", args);
+    const Exit r = without_proc(R"(cd "$1" && shift && exec "$@")", args);
     EXPECT_EQ(r.exit_code, 3);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err);
