@@ -116,11 +116,15 @@ void judge(const std::string& path, int status, const std::string& report) {
 
 void probe_load(const std::string& path, const std::string& descriptor_path,
                 const ProbeCommand& probe) {
+  if (probe.empty()) return;
   const auto cannot_start = [&](int error) {
     return LoadError(
         Kind::kOpenFailed, path,
         "cannot start the trial load (" + probe.argv.front() + "): " + std::strerror(error));
   };
+  // Asked first, as a spawn that cannot run the program may report it only
+  // as the trial's exit status 127.
+  if (access(probe.argv.front().c_str(), X_OK) != 0) throw cannot_start(errno);
   const Fd file = above_standard(open(descriptor_path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) throw cannot_start(errno);
   int ends[2];

@@ -28,8 +28,12 @@ Exit without_proc(const std::string& script, const std::vector<std::string>& arg
                                   testsupport::environment_with_module(""));
 }
 
-// The machine must let this test hide /proc: root, and mount namespaces allowed.
+// The machine must let this test hide /proc: root, and mount namespaces
+// allowed; and qvohost must run without it, which a sanitizer's runtime does not.
 std::string why_proc_cannot_be_hidden() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return "a sanitizer's runtime needs /proc";
+#endif
   if (geteuid() != 0) return "hiding /proc takes root";
   if (!fs::exists("/usr/bin/unshare")) return "no /usr/bin/unshare";
   const Exit probe = without_proc("test ! -e /proc/self", {});
