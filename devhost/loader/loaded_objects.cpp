@@ -27,12 +27,18 @@ std::map<void*, Object>& objects() {
   return all;
 }
 
-bool still_loaded(int fd) {
+// Whether the object opened through `fd` is still mapped. A refusal with no
+// error means it is not; an error (no descriptor or memory left to look with)
+// means the dynamic loader could not tell.
+enum class Presence { kLoaded, kGone, kUnknown };
+
+Presence presence(int fd) {
   const std::string name = "/proc/self/fd/" + std::to_string(fd);
+  (void)dlerror();
   void* still = dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (still == nullptr) return false;
+  if (still == nullptr) return dlerror() == nullptr ? Presence::kGone : Presence::kUnknown;
   dlclose(still);
-  return true;
+  return Presence::kLoaded;
 }
 
 }  // namespace
@@ -51,7 +57,8 @@ void close(void* handle, int fd) {
   Object& object = it->second;
   object.fds.push_back(fd);
   if (--object.holders > 0) return;
-  if (!still_loaded(fd)) {
+  // An object that may still be mapped keeps its names: they stay open.
+  if (presence(fd) == Presence::kGone) {
     for (const int f : object.fds) ::close(f);
   }
   objects().erase(it);

@@ -17,7 +17,8 @@ void* open(const std::string& descriptor_path);
 // dlclose of a handle from open(), taking over `fd`, the descriptor it was
 // opened through. The descriptors of an object close once no handle from
 // open() holds it and the dynamic loader has let it go; an object that stays
-// mapped keeps them open for the rest of the process.
+// mapped keeps them open for the rest of the process, and so does one the
+// dynamic loader could not be asked about (no descriptor or memory left).
 void close(void* handle, int fd);
 
 }  // namespace devhost::loaded_objects

@@ -2,12 +2,14 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <sstream>
 #include <utility>
 
 #include "devhost/loader/loaded_objects.h"
+#include "devhost/loader/run_path.h"
 #include "devhost/loader/served_hosts.h"
 
 namespace devhost {
@@ -31,9 +33,9 @@ uintptr_t load_base(void* handle) {
 
 }  // namespace
 
-Module::Module(const std::string& path, Host& host) : file_(path) {
+Module::Module(const std::string& path, Host& host, const ProbeCommand& probe) : file_(path) {
   try {
-    load(host);
+    load(host, probe);
   } catch (...) {
     unload();
     throw;
@@ -42,7 +44,9 @@ Module::Module(const std::string& path, Host& host) : file_(path) {
 
 Module::~Module() { unload(); }
 
-void Module::load(Host& host) {
+void Module::load(Host& host, const ProbeCommand& probe) {
+  require_proc();
+  if (!probe.empty()) probe_load(path(), file_.descriptor_path(), probe);
   open_file();
   serve(host);
   check_entry_point();
@@ -63,14 +67,20 @@ void Module::load(Host& host) {
   register_module(host);
 }
 
+// The dynamic loader opens the checked file by its name under /proc.
+void Module::require_proc() const {
+  if (access(file_.descriptor_path().c_str(), F_OK) != 0) fail(Kind::kOpenFailed, kNeedsProc);
+}
+
 // The dynamic loader is handed the open file, not the path: it would expand
 // "$ORIGIN", "$LIB" and "$PLATFORM" in a path and search the library path for
 // a bare name, and the path may name another file by now.
 void Module::open_file() {
   handle_ = loaded_objects::open(file_.descriptor_path());
   if (handle_ == nullptr) {
-    const char* why = dlerror();
-    fail(Kind::kOpenFailed, std::string("the dynamic loader refused it: ") + (why ? why : "?"));
+    const char* error = dlerror();
+    const std::string why = error != nullptr ? error : "?";
+    fail(Kind::kOpenFailed, "the dynamic loader refused it: " + why + origin_note(file_, why));
   }
   const uintptr_t base = load_base(handle_);
   for (const Elf64_Phdr& s : file_.segments()) {

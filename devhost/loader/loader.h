@@ -16,6 +16,7 @@
 
 #include "devhost/host.h"
 #include "devhost/loader/elf_file.h"
+#include "devhost/loader/probe.h"
 #include "host/image.h"
 #include "host/records.h"
 
@@ -33,6 +34,7 @@ class LoadError : public std::runtime_error {
     kRegistrationFailed,  // the registration routine returned no (complete) table
     kOutsideModule,       // an address the module handed over lies outside it
     kServesAnotherHost,   // the file is loaded, and in use, for another Host
+    kCrashed,             // loading it on trial ended that process (a signal, an exit)
   };
   // what() is "path: reason".
   LoadError(Kind kind, const std::string& path, const std::string& reason)
@@ -48,6 +50,8 @@ class LoadError : public std::runtime_error {
 };
 
 inline constexpr char kRegistrationName[] = "qvowupif";
+// Why a module cannot be loaded where /proc is missing.
+inline constexpr char kNeedsProc[] = "loading a module needs /proc, which is not mounted";
 // Entry lists longer than this are taken as unterminated.
 inline constexpr int kMaxEntries = 1024;
 
@@ -78,7 +82,16 @@ class Module {
   // The path is opened once; the checks and the dynamic loader read that open
   // file, so a path without '/' names a file in the current folder (never one
   // on the library path) and "$ORIGIN" in a path is a folder's name.
-  Module(const std::string& path, Host& host);
+  // Loading needs /proc, through which the dynamic loader opens that file.
+  //
+  // With a `probe`, the module is first loaded on trial in a process of its
+  // own (probe.h), and a crash there becomes a LoadError (kCrashed) instead
+  // of ending the caller. Without one (the default) the module is loaded in
+  // this process only, as a library cannot know of a program to run the
+  // trial: a module that crashes the dynamic loader, or whose start-up code
+  // crashes, ends the caller. qvohost passes itself in its probe mode; tests
+  // and tools that load only modules they built pass nothing.
+  Module(const std::string& path, Host& host, const ProbeCommand& probe = {});
   ~Module();
   Module(const Module&) = delete;
   Module& operator=(const Module&) = delete;
@@ -127,7 +140,8 @@ class Module {
   };
 
   [[noreturn]] void fail(LoadError::Kind kind, const std::string& why) const;
-  void load(Host& host);
+  void load(Host& host, const ProbeCommand& probe);
+  void require_proc() const;
   void unload();
   void open_file();
   void serve(const Host& host);

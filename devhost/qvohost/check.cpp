@@ -85,9 +85,10 @@ bool matches(const CheckCase& c, const Answer& a) {
 
 }  // namespace
 
-bool run_checks(const std::string& module_path, std::FILE* out) {
+bool run_checks(const std::string& module_path, std::FILE* out,
+                const devhost::ProbeCommand& probe) {
   devhost::Host host;
-  const devhost::Module module(module_path, host);
+  const devhost::Module module(module_path, host, probe);
   int passed = 0;
   int failed = 0;
   for (const CheckCase& c : check_cases()) {

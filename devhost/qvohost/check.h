@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <string>
 
+#include "devhost/loader/probe.h"
+
 namespace qvohost {
 
-// Loads the module (throws devhost::LoadError), runs every check, writes one
-// line per failing check and then "N passed, M failed" to `out`. Returns
-// true when every check passed.
-bool run_checks(const std::string& module_path, std::FILE* out);
+// Loads the module (throws devhost::LoadError), after a trial load by `probe`
+// when given, runs every check, writes one line per failing check and then
+// "N passed, M failed" to `out`. Returns true when every check passed.
+bool run_checks(const std::string& module_path, std::FILE* out,
+                const devhost::ProbeCommand& probe = {});
 
 }  // namespace qvohost

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "devhost/loader/loader.h"
+#include "devhost/loader/probe.h"
 #include "devhost/qvohost/check.h"
 #include "devhost/qvohost/info.h"
 #include "devhost/qvohost/module_path.h"
@@ -25,6 +26,24 @@ constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitLoad = 3;
 
+// The hidden argument that makes qvohost the trial process of a module load.
+constexpr std::string_view kProbeArgument = "--probe-load";
+
+// info and check, the commands that examine a module, load it first on trial
+// by qvohost itself, the file running now, so that a module that crashes
+// while loading is reported, exit 3. The trial more than doubles the time a
+// run takes to start, so the conversions and --version load directly.
+devhost::ProbeCommand self_probe() { return {{"/proc/self/exe", std::string(kProbeArgument)}}; }
+
+// The module's path; without /proc the command's folder, where the module
+// is looked for, is unknown.
+const std::string& loadable(const ModulePath& module) {
+  if (module.path.empty()) {
+    throw devhost::LoadError(devhost::LoadError::Kind::kOpenFailed, "", devhost::kNeedsProc);
+  }
+  return module.path;
+}
+
 // A full disk or a closed pipe shows only when the output is flushed.
 int write_failed() {
   (void)std::fprintf(stderr, "qvohost: cannot write the results\n");
@@ -36,25 +55,25 @@ bool write_out(std::string_view text) {
   return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
 }
 
-int run_info(const std::string& module_path) {
+int run_info(const ModulePath& module_path) {
   devhost::Host host;
-  const devhost::Module module(module_path, host);
+  const devhost::Module module(loadable(module_path), host, self_probe());
   print_info(module, std::cout);
   return std::cout.flush() ? 0 : write_failed();
 }
 
 // qvohost's own line comes first, so that it is printed even when the
 // module cannot be loaded (that error follows on standard error, exit 3).
-int run_version(const std::string& module_path) {
+int run_version(const ModulePath& module_path) {
   if (!write_out(version_line())) return write_failed();
   devhost::Host host;
-  const devhost::Module module(module_path, host);
+  const devhost::Module module(loadable(module_path), host);
   print_module_version(module, std::cout);
   return std::cout.flush() ? 0 : write_failed();
 }
 
-int run_conversion(const Options& o, const std::string& module_path) {
-  Runner runner(o, module_path);
+int run_conversion(const Options& o, const ModulePath& module_path) {
+  Runner runner(o, loadable(module_path));
   if (o.value == "-") {
     return stream_lines(runner, {.show = o.show, .zero_terminated = o.zero_terminated}, stdin,
                         stdout, stderr);
@@ -86,13 +105,13 @@ int run(const std::vector<std::string>& args) {
       case Command::kHelp:
         return write_out(usage_text()) ? 0 : write_failed();
       case Command::kVersion:
-        return run_version(module.path);
+        return run_version(module);
       case Command::kInfo:
-        return run_info(module.path);
+        return run_info(module);
       case Command::kCheck:
-        return run_checks(module.path, stdout) ? 0 : kExitRefused;
+        return run_checks(loadable(module), stdout, self_probe()) ? 0 : kExitRefused;
       default:
-        return run_conversion(o, module.path);
+        return run_conversion(o, module);
     }
   } catch (const devhost::LoadError& e) {
     (void)std::fprintf(stderr, "qvohost: %s\n", load_error_message(e, module.origin).c_str());
@@ -108,5 +127,6 @@ int run(const std::vector<std::string>& args) {
 }  // namespace qvohost
 
 int main(int argc, char** argv) {
+  if (argc == 2 && argv[1] == qvohost::kProbeArgument) return devhost::run_probe();
   return qvohost::run(std::vector<std::string>(argv + 1, argv + argc));
 }

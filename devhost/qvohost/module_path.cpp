@@ -41,9 +41,10 @@ ModulePath find_module(const std::string& option) {
     return {env, ModuleOrigin::kEnvironment};
   }
   const std::string folder = executable_folder();
+  if (folder.empty()) return {"", ModuleOrigin::kBesideCommand};
   std::string beside = folder + kModuleFile;
   std::error_code unknown;
-  if (folder.empty() || std::filesystem::exists(beside, unknown)) {
+  if (std::filesystem::exists(beside, unknown)) {
     return {std::move(beside), ModuleOrigin::kBesideCommand};
   }
   const std::filesystem::path installed =
@@ -52,6 +53,11 @@ ModulePath find_module(const std::string& option) {
 }
 
 std::string load_error_message(const devhost::LoadError& error, ModuleOrigin origin) {
+  if (error.path().empty()) {
+    return "cannot load the module (looked for beside the command, whose folder is unknown "
+           "without /proc): " +
+           error.reason();
+  }
   return "cannot load the module " + error.path() + " (" + describe(origin) +
          "): " + error.reason();
 }

@@ -19,10 +19,12 @@ struct ModulePath {
 // empty, else qvowupif.so beside this command (the build tree), else
 // qvowupif.so in the installed module folder relative to this command. When
 // neither file exists the installed one is named, so that the error says
-// where it was looked for.
+// where it was looked for. Without /proc this command's folder is unknown:
+// the path is then empty (never a file in the current folder).
 ModulePath find_module(const std::string& option);
 
-// "cannot load the module PATH (from $QVO_MODULE): REASON", one line.
+// "cannot load the module PATH (from $QVO_MODULE): REASON", one line; for
+// an empty path, that the command's folder is unknown without /proc.
 std::string load_error_message(const devhost::LoadError& error, ModuleOrigin origin);
 
 }  // namespace qvohost

@@ -282,6 +282,12 @@ printed, with a warning on standard error (with the line number when
 streaming): the full and the accepted length, and what to change (--maxlen, or
 a width in the name). It counts as a failed value.
 
+info and check first load the module on trial in a qvohost process of their
+own: a module that crashes while it loads is reported, exit 3. The conversions
+and --version load it directly, and such a module ends them with its signal.
+Loading a module needs /proc. A library the module needs must be on the
+library path: $ORIGIN in its run path does not name its folder.
+
 Examples:
   qvohost fmtc AB '$HEX4.'            # 4142
   qvohost fmtc AB '$HEX.'             # 41: no width, as many digits as bytes
@@ -295,7 +301,7 @@ Exit status: 0 done; 1 a check failed, a value or argument was refused or a
 result was cut (streaming: some line failed or was cut, standard input could
 not be read, or a refused argument stopped the stream), the results could not
 be written, or the run failed otherwise; 2 the command line is wrong; 3 the
-module could not be loaded.
+module could not be loaded (or crashed while info or check loaded it on trial).
 )";
   return text;
 }

@@ -11,7 +11,10 @@
 // outside the module; the entry list of BROKEN_UNENDED_LIST has no closing
 // null but a word that is no address in the module, that of BROKEN_LONG_LIST
 // runs on for more entries than a host takes. BROKEN_WRONG_ANSWERS loads and
-// answers every call, wrongly.
+// answers every call, wrongly. The constructor of BROKEN_CRASHING_CONSTRUCTOR
+// dies with SIGSEGV while the dynamic loader runs it; BROKEN_NEEDS_BESIDE
+// needs a library that lies beside it (see CMakeLists.txt).
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 
@@ -25,6 +28,17 @@ extern const MCNINFO vi_mcn;
 
 // An address no module is loaded at (not even a canonical x86-64 address).
 constexpr uintptr_t kWild = 0x4141414141414141;
+
+#if defined(BROKEN_CRASHING_CONSTRUCTOR)
+__attribute__((constructor)) static void crash_at_start() { (void)raise(SIGSEGV); }
+#endif
+
+#if defined(BROKEN_NEEDS_BESIDE)
+// A word the dynamic loader fills from the library beside the module.
+int beside_answer();
+extern int (*const keep_beside_answer)();
+int (*const keep_beside_answer)() = beside_answer;
+#endif
 
 // Every slot holds this routine, so that the table's addresses are code in the module.
 int refuse_call() { return 1; }
