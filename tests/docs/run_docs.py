@@ -26,9 +26,9 @@ The locale is C and TZ is GMT (cram's settings); QVO_MODULE is unset.
 
 usage: run_docs.py --cram CRAM --qvohost PATH --module PATH
                    [--man PAGE]... [DOCUMENT]...
-Exits 0 when every block gives its shown output, 1 when one does not, 2 when
-the runner itself cannot work (no cram, no such file, a document or page
-with nothing to run).
+Exits 0 when every block gives its shown output, 1 when one does not, 77
+(skipped) when cram is not installed, 2 when the runner itself cannot work
+(no such file, a document or page with nothing to run).
 """
 
 import argparse
@@ -42,6 +42,7 @@ import sys
 import tempfile
 
 INDENT = "    "
+SKIPPED = 77  # the exit status ctest takes as "skipped" (SKIP_RETURN_CODE)
 
 
 class Block:
@@ -184,8 +185,9 @@ def main():
 
     cram = shutil.which(args.cram) if args.cram else None
     if not cram:
-        print("run_docs: cram is not installed (Debian package python3-cram)", file=sys.stderr)
-        return 2
+        print("run_docs: skipped: cram is not installed; to run the documents' commands: "
+              "apt-get install python3-cram", file=sys.stderr)
+        return SKIPPED
 
     sources = [(d, markdown_blocks) for d in args.documents] + [(m, man_blocks) for m in args.man]
     with tempfile.TemporaryDirectory(prefix="qvo-docs.") as work:
