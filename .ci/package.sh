@@ -6,8 +6,8 @@
 # metadata, lints them (lintian, rpmlint: no error, no warning), and checks
 # what a host machine relies on: the module packages hold the module and its
 # documents, in the multiarch module folder of the .deb and in lib64 of the
-# .rpm; the module depends on the C library alone; binaries are stripped and
-# the debug package holds their debug information by build ID; modes do not
+# .rpm; each .rpm carries the project's changelog; the module depends on the
+# C library alone; binaries are stripped and the debug package holds their debug information by build ID; modes do not
 # follow the umask; one version everywhere; SHA256SUMS holds; and the packaged
 # qvohost, unpacked with its module from each family, runs the module and
 # passes its self-check.
@@ -81,6 +81,18 @@ for c in "${components[@]}"; do
   [[ $v == "$version" ]] || problem "$(deb_of "$c") has version $v"
   v=$(rpm -qp --queryformat '%{VERSION}' "$(rpm_of "$c")")
   [[ $v == "$version" ]] || problem "$(rpm_of "$c") has version $v"
+done
+
+echo "== changelogs"
+# Each .rpm carries the project's changelog: an entry for each version of
+# packaging/changelog.in, newest first, with its changes.
+want=$(sed -n 's/^qvowupif (\([^)]*\)).*/\1-1/p' packaging/changelog.in)
+for c in "${components[@]}"; do
+  got=$(rpm -qp --changelog "$(rpm_of "$c")")
+  [[ $(sed -n 's/^\* .* - //p' <<<"$got") == "$want" ]] ||
+    problem "$(rpm_of "$c") has not the project's changelog: $got"
+  grep -qF "$(sed -n '3s/^  \* //p' packaging/changelog.in)" <<<"$got" ||
+    problem "$(rpm_of "$c") has not the changes of the project's changelog: $got"
 done
 
 echo "== contents"

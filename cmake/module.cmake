@@ -80,7 +80,16 @@ endif()
 include(${CMAKE_CURRENT_LIST_DIR}/debug_info.cmake)
 qvo_split_debug(qvowupif)
 
-# The same code as a static library, so that unit tests can reach the hidden
-# routines (the scratch operations) directly.
-add_library(qvowupif_static STATIC ${QVO_MODULE_SOURCES})
+# The same code as static libraries, so that unit tests can reach the hidden
+# routines (the scratch operations) directly. The blocks that hold the build
+# stamp, with the entry point that hands them to the host, are a library of
+# their own, linked only by what calls the entry point: a configure writes a
+# new stamp, which then rebuilds that library and its few users, not every test.
+set(QVO_STAMPED_SOURCES module/entry.cpp module/image.cpp module/version.cpp)
+set(qvo_unstamped_sources ${QVO_MODULE_SOURCES})
+list(REMOVE_ITEM qvo_unstamped_sources ${QVO_STAMPED_SOURCES})
+add_library(qvowupif_static STATIC ${qvo_unstamped_sources})
 qvo_module_code(qvowupif_static)
+add_library(qvowupif_image STATIC ${QVO_STAMPED_SOURCES})
+qvo_module_code(qvowupif_image)
+target_link_libraries(qvowupif_image PUBLIC qvowupif_static)

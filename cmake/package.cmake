@@ -77,9 +77,20 @@ set(CPACK_RPM_DEBUG_PACKAGE_REQUIRES
 set(CPACK_RPM_MODULE_PACKAGE_GROUP "System Environment/Libraries")
 set(CPACK_RPM_TOOLS_PACKAGE_GROUP "Applications/System")
 set(CPACK_RPM_DEBUG_PACKAGE_GROUP "Development/Debug")
+# The same bytes from one commit wherever it is built: with SOURCE_DATE_EPOCH
+# set, it is the build time and no file is newer; the build host is not the
+# machine's name.
 set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${QVO_PACKAGE_MAINTAINER}
 %define __os_install_post %{nil}
-%define _build_id_links none")
+%define _build_id_links none
+%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1
+%define _buildhost qvowupif-build")
+# The project's own changelog, in rpm's form (rpm_changelog.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/rpm_changelog.cmake)
+set(CPACK_RPM_CHANGELOG_FILE ${qvo_docs}/changelog.rpm)
+qvo_rpm_changelog(${qvo_docs}/changelog ${CPACK_RPM_CHANGELOG_FILE}
+                  ${CPACK_RPM_PACKAGE_RELEASE})
 foreach(component module tools debug)
   # The summary is the first line of the description, the text the rest.
   string(TOUPPER ${component} upper)

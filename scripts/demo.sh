@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs a short demonstration of the module's four
-# functions through the stand-in host's qvohost command.
+# Builds the module and the stand-in host's qvohost command, no more, and runs
+# a short demonstration of the module's four functions through qvohost.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset default >/dev/null
-cmake --build build/default
+cmake --build build/default --target qvowupif qvohost
 q=build/default/qvohost
 
 # Prints a command as it can be pasted into a shell (from the top folder):

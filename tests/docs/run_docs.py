@@ -13,12 +13,21 @@ How a block reads (the transcript form of cram, which runs it):
     > more                  the command goes on (a continued line)
     output                  what the command prints, standard output and
                             standard error together, in the order printed
-    text (re)               the line must match the regular expression text
-    text (glob)             the line must match text, "*" any run, "?" one byte
     [N]                     the command exited with status N (shown only
                             when N is not 0)
 An empty line inside a block, with more block lines after it, is an empty
-output line. Each block runs in a fresh folder holding build/default/qvohost
+output line. A line of output that changes from build to build (a build ID,
+a digest) is shown as one run printed it, and matched by a regular
+expression given in an HTML comment right after the block, which a reader of
+the rendered document does not see:
+
+    <!-- output patterns
+    build id         [0-9a-f]{40}
+    -->
+
+Each pattern stands for the shown output lines it matches whole, and must
+match one. A shown line ending in one of cram's own markers ((re), (glob),
+(esc), (no-eol)) is refused: the reader would see the marker. Each block runs in a fresh folder holding build/default/qvohost
 and build/default/qvowupif.so (links to the files of the build under test),
 with a folder holding the same two first on PATH, so "build/default/qvohost"
 and a bare "qvohost" both run the build under test, whatever its preset.
@@ -26,9 +35,10 @@ The locale is C and TZ is GMT (cram's settings); QVO_MODULE is unset.
 
 usage: run_docs.py --cram CRAM --qvohost PATH --module PATH
                    [--man PAGE]... [DOCUMENT]...
-Exits 0 when every block gives its shown output, 1 when one does not, 2 when
-the runner itself cannot work (no cram, no such file, a document or page
-with nothing to run).
+Exits 0 when every block gives its shown output, 1 when one does not, 77
+(skipped) when cram is not installed, 2 when the runner itself cannot work
+(no such file, a document or page with nothing to run, a shown marker, a
+pattern that matches no shown line).
 """
 
 import argparse
@@ -42,6 +52,16 @@ import sys
 import tempfile
 
 INDENT = "    "
+PATTERNS_OPEN = "<!-- output patterns"
+PATTERNS_CLOSE = "-->"
+CRAM_MARKER = re.compile(r" \((re|glob|esc|no-eol)\)$")
+SKIPPED = 77  # the exit status ctest takes as "skipped" (SKIP_RETURN_CODE)
+
+
+def refuse(message):
+    """Ends the run: the runner cannot work with what a document holds."""
+    print(f"run_docs: {message}", file=sys.stderr)
+    sys.exit(2)
 
 
 class Block:
@@ -49,6 +69,19 @@ class Block:
         self.source = source  # document name, for messages
         self.line = line  # line number of the block's first line
         self.lines = lines  # the block's lines, without the indentation
+        self.patterns = []  # regular expressions for output lines that change
+
+
+def patterns_after(text, i, path):
+    """The output patterns of a comment starting at text[i], if one does."""
+    if not text[i].startswith(PATTERNS_OPEN):
+        return []
+    patterns = []
+    for line in text[i + 1:]:
+        if line.strip() == PATTERNS_CLOSE:
+            return patterns
+        patterns.append(line)
+    refuse(f"{path}:{i + 1}: an output patterns comment without its end")
 
 
 def markdown_blocks(path):
@@ -73,7 +106,10 @@ def markdown_blocks(path):
                 i += 1
             while lines and not lines[-1]:
                 lines.pop()
-            blocks.append(Block(os.path.basename(path), start + 1, lines))
+            block = Block(os.path.basename(path), start + 1, lines)
+            if i < len(text):
+                block.patterns = patterns_after(text, i, path)
+            blocks.append(block)
             previous_blank = True
             continue
         previous_blank = not line.strip()
@@ -150,6 +186,30 @@ def runs(block):
     return bool(block.lines) and block.lines[0].startswith("$ ")
 
 
+def cram_lines(block):
+    """The block's lines for cram: an output line that a pattern matches whole
+    becomes that pattern, marked as a regular expression."""
+    where = f"{block.source} block at line {block.line}"
+    unused = set(block.patterns)
+    lines = []
+    for line in block.lines:
+        if line.startswith(("$ ", "> ")):
+            lines.append(line)
+            continue
+        if CRAM_MARKER.search(line):
+            refuse(f"{where}: shows cram's marker in '{line}'; "
+                   f"give the line a pattern in an '{PATTERNS_OPEN}' comment")
+        pattern = next((p for p in block.patterns if re.fullmatch(p, line)), None)
+        if pattern is None:
+            lines.append(line)
+        else:
+            unused.discard(pattern)
+            lines.append(pattern + " (re)")
+    if unused:
+        refuse(f"{where}: no shown line matches the pattern '{sorted(unused)[0]}'")
+    return lines
+
+
 def transcript(blocks, sandbox):
     """A cram test file running the blocks, each from a fresh folder."""
     out = []
@@ -157,7 +217,7 @@ def transcript(blocks, sandbox):
         folder = os.path.join(sandbox, f"block{n}")
         out.append(f"{block.source} line {block.line}:")
         out.append(INDENT + "$ cd " + shlex.quote(folder))
-        out.extend((INDENT + line) if line else INDENT for line in block.lines)
+        out.extend((INDENT + line) if line else INDENT for line in cram_lines(block))
         out.append("")
     return "\n".join(out)
 
@@ -184,8 +244,9 @@ def main():
 
     cram = shutil.which(args.cram) if args.cram else None
     if not cram:
-        print("run_docs: cram is not installed (Debian package python3-cram)", file=sys.stderr)
-        return 2
+        print("run_docs: skipped: cram is not installed; to run the documents' commands: "
+              "apt-get install python3-cram", file=sys.stderr)
+        return SKIPPED
 
     sources = [(d, markdown_blocks) for d in args.documents] + [(m, man_blocks) for m in args.man]
     with tempfile.TemporaryDirectory(prefix="qvo-docs.") as work:
