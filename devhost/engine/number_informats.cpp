@@ -46,8 +46,9 @@ int read_decimal_number(XFREQ& req, const XFINFO& /*info*/) {
   if (is_missing(field)) return store(req, kMissing);
   double value = 0;
   if (!read_decimal(field, req.d > 0 ? req.d : 0, value)) {
-    return refuse_text(decimal_syntax(field) ? "the number is beyond the range of a double"
-                                             : "not a number: [sign]digits[.digits][E[sign]digits]");
+    return refuse_text(decimal_syntax(field)
+                           ? "the number is beyond the range of a double"
+                           : "not a number: [sign]digits[.digits][E[sign]digits]");
   }
   return store(req, value);
 }

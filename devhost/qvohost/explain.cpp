@@ -26,9 +26,7 @@ bool value_width_name(const std::string& name) {
 }
 
 // An argument given as the parser reads it: -1 when not given.
-int argument(std::optional<double> value) {
-  return value ? settling::argument_value(&*value) : -1;
-}
+int argument(std::optional<double> value) { return value ? settling::argument_value(&*value) : -1; }
 
 // A value written in the name stands in for the argument as the parser lets it.
 void take_from_name(int& value, Source& source, int from_name) {
@@ -213,9 +211,8 @@ std::vector<std::string> argument_notes(const Options& o, const NameReport& name
   std::vector<std::string> notes;
   const bool width_settled = known && s.fault != Fault::kWidth && s.fault != Fault::kDefaultWidth;
   const bool decimals_settled = known && s.fault == Fault::kNone;
-  std::string note =
-      argument_note("width", o.width_text, o.width, s.width_from,
-                    width_settled ? width_instead(names, s) : "");
+  std::string note = argument_note("width", o.width_text, o.width, s.width_from,
+                                   width_settled ? width_instead(names, s) : "");
   if (!note.empty()) notes.push_back(note);
   note = argument_note("decimals", o.decimals_text, o.decimals, s.decimals_from,
                        decimals_settled ? decimals_instead(names, s) : "");
@@ -231,8 +228,9 @@ std::string cut_reason(int64_t kept, int64_t whole, bool informat) {
 }
 
 std::string room_cut_reason(int64_t kept, int64_t whole, int64_t room, const NameReport& names) {
-  std::string text = "result cut to " + number(kept) + " of " + number(whole) + " bytes: " +
-                     quoted(names.name) + " returns at most " + number(room) + " bytes";
+  std::string text = "result cut to " + number(kept) + " of " + number(whole) +
+                     " bytes: " + quoted(names.name) + " returns at most " + number(room) +
+                     " bytes";
   if (kept < room) return text + ": raise --maxlen to " + number(room) + " for that many";
   return text + ", whatever --maxlen says";
 }
@@ -241,8 +239,8 @@ std::string value_width_reason(int64_t kept, int64_t whole, int64_t maxlen,
                                const NameReport& names) {
   std::string text = "result cut to " + number(kept) + " of " + number(whole) +
                      " digits: without a width " + quoted(names.name) +
-                     " writes as many digits as the value has bytes; a width of " +
-                     number(whole) + " writes them all";
+                     " writes as many digits as the value has bytes; a width of " + number(whole) +
+                     " writes them all";
   if (whole > maxlen) text += ", with --maxlen raised to " + number(whole);
   return text;
 }

@@ -204,8 +204,8 @@ Runner::Probe Runner::probe(Command as, std::string_view value, int64_t result_m
   std::optional<devhost::ResultArea> area;
   if (result_maxlen > 0) area.emplace(devhost::Pooled{result_maxlen, 16});
   double number = 0;
-  p.status = call_function(module_, as, call_.get(), area ? area->record() : result_.record(),
-                           &number);
+  p.status =
+      call_function(module_, as, call_.get(), area ? area->record() : result_.record(), &number);
   p.marked = call_.marked();
   call_.clear_status();
   p.names = names.report();

@@ -79,9 +79,7 @@ class Runner {
   // it was) and a result area of result_maxlen bytes (0: the runner's own),
   // watching what the parser asks of the engine for the name.
   Probe probe(Command as, std::string_view value = {}, int64_t result_maxlen = 0);
-  NameReport names_as(Command as, std::string_view value = {}) {
-    return probe(as, value).names;
-  }
+  NameReport names_as(Command as, std::string_view value = {}) { return probe(as, value).names; }
 
   const Options& options_;
   devhost::Host host_;
@@ -89,7 +87,7 @@ class Runner {
   devhost::ResultArea result_;
   devhost::Call call_;
   ConversionWatch watch_;
-  NameReport names_;  // the name as check_arguments found it
+  NameReport names_;          // the name as check_arguments found it
   bool value_width_ = false;  // a character format whose width follows from the value
   char number_text_[32] = {};
 };

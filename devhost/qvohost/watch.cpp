@@ -13,9 +13,9 @@ using ConvertFn = decltype(&xfxbic);
 using SplitFn = decltype(&znamsuf);
 using NumberFn = decltype(&wzrlchr);
 using ResolveFn = decltype(&xfrname);
-static_assert(std::is_same_v<ConvertFn, decltype(&xfxbin)> &&
-              std::is_same_v<ConvertFn, decltype(&xfxbpc)> &&
-              std::is_same_v<ConvertFn, decltype(&xfxbpn)>);
+static_assert(std::is_same_v<ConvertFn, decltype(&xfxbin)>);
+static_assert(std::is_same_v<ConvertFn, decltype(&xfxbpc)>);
+static_assert(std::is_same_v<ConvertFn, decltype(&xfxbpn)>);
 
 constexpr ServiceId kConversionSlots[] = {kSvcXfxbic, kSvcXfxbin, kSvcXfxbpc, kSvcXfxbpn};
 constexpr ServiceId kNameSlots[] = {kSvcZnamsuf, kSvcWzrlchr, kSvcXfrname};
@@ -114,8 +114,7 @@ int64_t ConversionWatch::whole_length(const XFREQ& req, void* handle, int slot, 
   measure.out = nullptr;  // the engine then counts the whole result, writing nothing
   measure.outlen = INT_MAX;
   measure.outused = 0;
-  const int result =
-      reinterpret_cast<ConvertFn>(old_[static_cast<size_t>(slot)])(&measure, handle);
+  const int result = reinterpret_cast<ConvertFn>(old_[static_cast<size_t>(slot)])(&measure, handle);
   return result == 0 ? measure.outused : -1;
 }
 
