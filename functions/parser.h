@@ -124,8 +124,9 @@ inline int take_decimals(const char* name, int n, int* decimals) {
   if (point < 0) return name_buffer::strip(name, n);
   int count = 0;
   int64_t value = 0;
-  if (wzrlchr(name + point + 1, kNameLen - 1 - point, 0, &count, &value) == 0 && count != 0) {
-    settling::take_from_name(decimals, static_cast<int32_t>(value));
+  if (wzrlchr(name + point + 1, kNameLen - 1 - point, 0, &count, &value) == 0 && count != 0 &&
+      settling::name_wins(*decimals)) {
+    *decimals = static_cast<int32_t>(value);
   }
   return point;
 }
@@ -171,7 +172,7 @@ inline int take_base(char* name, const char* base) {
 
   char base[kBaseLen];
   int suffix = 0;
-  if (znamsuf(3, name, len, base, kBaseLen, &suffix) > 0) settling::take_from_name(&w, suffix);
+  if (znamsuf(3, name, len, base, kBaseLen, &suffix) > 0 && settling::name_wins(w)) w = suffix;
   len = take_base(name, base);
 
   const GCB* gcb = host_gcb();
@@ -179,10 +180,12 @@ inline int take_base(char* name, const char* base) {
   XFINFO info;
   if (xfrname(gcb->task->xfctx, name, len, kind, &info, handle) != 0) return 1;
 
-  return settling::settle(
-      name, kind, info, w, d, width, decimals,
-      [nargs](settling::Fault, int, int) { return width_failure(nargs); },
-      [nargs](settling::Fault, int, int) { return decimals_failure(nargs); });
+  QVO_SETTLE(name, kind, info, w, d, return width_failure(nargs), return width_failure(nargs),
+             return decimals_failure(nargs), return decimals_failure(nargs));
+
+  *width = w;
+  *decimals = d;
+  return 0;
 }
 
 }  // namespace parser

@@ -26,11 +26,10 @@ inline int argument_value(const double* value) {
   return static_cast<int>(d);
 }
 
-// A width or decimals written in the name stands in for an argument that is
-// negative; one of 0 or more wins over the name's.
-inline void take_from_name(int* value, int from_name) {
-  if (*value < 0) *value = from_name;
-}
+// Whether a width or decimals written in the name stands in for the
+// argument's: it does for a negative argument (-1 included: none given); an
+// argument of 0 or more wins over the name's.
+inline bool name_wins(int argument) { return argument < 0; }
 
 inline bool width_ok(int width, const XFINFO& info) {
   if (width >= info.minw && width <= info.maxw) return true;
@@ -46,32 +45,32 @@ enum class Fault {
   kDecimalsOutOfRange,  // the decimals are outside the range
 };
 
-// Settles the width and decimals of the resolved format in the 43-byte name
-// buffer, of kind 'F' (format) or 'I' (informat), from the w and d that the
-// arguments and the name left (-1: none), and tests them. A width still -1
-// stays so for a name whose width follows from the value; otherwise it
-// becomes the default width. Decimals still -1 become the default decimals.
-// Returns 0 with the settled values in *width and *decimals, or, for the
-// first test that fails, what width_fault or decimals_fault returns, called
-// with the test's Fault and the width and decimals as they stood.
-template <typename OnWidth, typename OnDecimals>
-[[gnu::always_inline]] inline int settle(const char* name, int kind, const XFINFO& info, int w,
-                                         int d, int* width, int* decimals, OnWidth width_fault,
-                                         OnDecimals decimals_fault) {
-  if (w != -1) {
-    if (!width_ok(w, info)) return width_fault(Fault::kWidth, w, d);
-  } else if (!is_value_width_name(name)) {
-    w = info.defw;
-    if (w != -1 && (w < info.minw || w > info.maxw)) return width_fault(Fault::kDefaultWidth, w, d);
-  }
-  if (d == -1) d = info.defd;
-  if (kind == 'F' && w != -1 && d > w && (info.flags & kXfDecimalsOverWidth) == 0) {
-    return decimals_fault(Fault::kDecimalsOverWidth, w, d);
-  }
-  if (d < info.mind || d > info.maxd) return decimals_fault(Fault::kDecimalsOutOfRange, w, d);
-  *width = w;
-  *decimals = d;
-  return 0;
-}
-
 }  // namespace settling
+
+// Settles the width and decimals of the resolved format in the 43-byte name
+// buffer `name`, of kind 'F' (format) or 'I' (informat), with the attributes
+// `info` the host reported: `w` and `d` are the caller's int variables that
+// the arguments and the name left (-1: none), and are settled in place. A
+// width still -1 stays so for a name whose width follows from the value;
+// otherwise it becomes the default width. Decimals still -1 become the
+// default decimals. Each test that fails runs its statement (a return, as a
+// rule), the settled values as they stood: fault_width (a width given is
+// outside the range), fault_default_width (the default width is outside it),
+// fault_over_width (a format's decimals exceed its width), fault_decimals
+// (the decimals are outside their range). The steps are a macro so that they
+// are compiled in place in each caller, as if written out there.
+// NOLINTBEGIN(bugprone-macro-parentheses): the fault arguments are statements.
+#define QVO_SETTLE(name, kind, info, w, d, fault_width, fault_default_width, fault_over_width, \
+                   fault_decimals)                                                             \
+  if ((w) != -1) {                                                                             \
+    if (!settling::width_ok((w), (info))) fault_width;                                         \
+  } else if (!is_value_width_name(name)) {                                                     \
+    (w) = (info).defw;                                                                         \
+    if ((w) != -1 && ((w) < (info).minw || (w) > (info).maxw)) fault_default_width;            \
+  }                                                                                            \
+  if ((d) == -1) (d) = (info).defd;                                                            \
+  if ((kind) == 'F' && (w) != -1 && (d) > (w) && ((info).flags & kXfDecimalsOverWidth) == 0) { \
+    fault_over_width;                                                                          \
+  }                                                                                            \
+  if ((d) < (info).mind || (d) > (info).maxd) fault_decimals
+// NOLINTEND(bugprone-macro-parentheses)

@@ -30,9 +30,9 @@ int argument(std::optional<double> value) { return value ? settling::argument_va
 
 // A value written in the name stands in for the argument as the parser lets it.
 void take_from_name(int& value, Source& source, int from_name) {
-  const int before = value;
-  settling::take_from_name(&value, from_name);
-  if (value != before) source = Source::kName;
+  if (!settling::name_wins(value)) return;
+  value = from_name;
+  source = Source::kName;
 }
 
 std::string number(int64_t n) { return std::to_string(n); }
@@ -148,15 +148,17 @@ Settled settle_names(const NameReport& names, std::optional<double> width,
   if (names.split && names.split_result > 0) take_from_name(w, s.width_from, names.split_width);
   const bool width_unset = w == -1;
   const bool decimals_unset = d == -1;
-  const auto failed = [&s](Fault fault, int fw, int fd) {
-    s.fault = fault;
-    s.width = fw;
-    s.decimals = fd;
-    return 1;
-  };
   const auto name = name_buffer(names.name);
-  settling::settle(name.data(), names.kind, names.info, w, d, &s.width, &s.decimals, failed,
-                   failed);
+  const XFINFO& info = names.info;
+  const int kind = names.kind;
+  // w and d end as the parser's own, as they stood at a test that failed.
+  s.fault = [&]() {
+    QVO_SETTLE(name.data(), kind, info, w, d, return Fault::kWidth, return Fault::kDefaultWidth,
+               return Fault::kDecimalsOverWidth, return Fault::kDecimalsOutOfRange);
+    return Fault::kNone;
+  }();
+  s.width = w;
+  s.decimals = d;
   if (width_unset && s.width != -1) s.width_from = Source::kDefault;
   if (decimals_unset && s.fault != Fault::kWidth && s.fault != Fault::kDefaultWidth) {
     s.decimals_from = Source::kDefault;
