@@ -278,9 +278,9 @@ that holds a newline fails: use -z. With -z values and results end with a NUL,
 no CR is dropped, and a result that holds a NUL fails.
 
 WIDTH and DECIMALS are truncated toward zero; nan, a magnitude above
-2147483647 or -1 is taken as not given, and a negative one gives way to the
-name's: said once, before any value. The format, width and decimals are
-checked before any input is read.
+2147483647 or -1 once truncated is taken as not given, and a negative one gives
+way to the name's: said once, before any value. The format, width and decimals
+are checked before any input is read.
 
 A result cut to --maxlen, a digit format without a width that writes fewer
 digits than the value's encoding holds, or a value an informat reads only in
