@@ -5,11 +5,11 @@
 
 #include <cstring>
 
-#include "functions/keys.h"
 #include "functions/parser.h"
 #include "functions/scratch.h"
 #include "host/anchor.h"
 #include "host/exports.h"
+#include "host/name_keys.h"
 #include "host/records.h"
 #include "host/services.h"
 #include "host/status.h"

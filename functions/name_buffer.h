@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "functions/keys.h"
+#include "host/name_keys.h"
 #include "text/short_moves.h"
 
 namespace name_buffer {

@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "functions/keys.h"
 #include "functions/name_buffer.h"
 #include "host/anchor.h"
 #include "host/exports.h"
+#include "host/name_keys.h"
 #include "host/services.h"
+#include "host/settling.h"
 #include "text/content.h"
 #include "text/short_moves.h"
 #include "text/translation.h"
@@ -18,7 +19,6 @@
 namespace parser {
 
 inline constexpr int kBaseLen = 32;
-inline constexpr double kIntMax = 2147483647.0;
 inline constexpr unsigned char kBlank = ' ';
 
 struct NameText {
@@ -29,11 +29,7 @@ struct NameText {
 // A width or decimals argument as an int, or -1 when it is missing, not a
 // number or too large in magnitude.
 inline int int_argument(const FNCARG& arg) {
-  const auto* value = static_cast<const double*>(arg.value);
-  if (value == nullptr) return -1;
-  const double d = *value;
-  if (d != d || d > kIntMax || d < -kIntMax) return -1;
-  return static_cast<int>(d);
+  return settling::argument_value(static_cast<const double*>(arg.value));
 }
 
 // A byte table that leaves every byte as it is.
@@ -129,7 +125,7 @@ inline int take_decimals(const char* name, int n, int* decimals) {
   int count = 0;
   int64_t value = 0;
   if (wzrlchr(name + point + 1, kNameLen - 1 - point, 0, &count, &value) == 0 && count != 0 &&
-      *decimals < 0) {
+      settling::name_wins(*decimals)) {
     *decimals = static_cast<int32_t>(value);
   }
   return point;
@@ -142,11 +138,6 @@ inline int take_base(char* name, const char* base) {
   text::copy_short(b, reinterpret_cast<const unsigned char*>(base), kBaseLen);
   text::fill_blanks(b + kBaseLen, kNameLen - kBaseLen);
   return name_buffer::strip32(name);
-}
-
-inline bool width_ok(int width, const XFINFO& info) {
-  if (width >= info.minw && width <= info.maxw) return true;
-  return info.maxw == 32767 && width > 32767;
 }
 
 // The argument blamed for a wrong width or decimals: the one that gave it, or
@@ -181,7 +172,7 @@ inline bool width_ok(int width, const XFINFO& info) {
 
   char base[kBaseLen];
   int suffix = 0;
-  if (znamsuf(3, name, len, base, kBaseLen, &suffix) > 0 && w < 0) w = suffix;
+  if (znamsuf(3, name, len, base, kBaseLen, &suffix) > 0 && settling::name_wins(w)) w = suffix;
   len = take_base(name, base);
 
   const GCB* gcb = host_gcb();
@@ -189,18 +180,8 @@ inline bool width_ok(int width, const XFINFO& info) {
   XFINFO info;
   if (xfrname(gcb->task->xfctx, name, len, kind, &info, handle) != 0) return 1;
 
-  if (w != -1) {
-    if (!width_ok(w, info)) return width_failure(nargs);
-  } else if (!is_value_width_name(name)) {
-    w = info.defw;
-    if (w != -1 && (w < info.minw || w > info.maxw)) return width_failure(nargs);
-  }
-
-  if (d == -1) d = info.defd;
-  if (kind == 'F' && w != -1 && d > w && (info.flags & kXfDecimalsOverWidth) == 0) {
-    return decimals_failure(nargs);
-  }
-  if (d < info.mind || d > info.maxd) return decimals_failure(nargs);
+  QVO_SETTLE(name, kind, info, w, d, return width_failure(nargs), return width_failure(nargs),
+             return decimals_failure(nargs), return decimals_failure(nargs));
 
   *width = w;
   *decimals = d;

@@ -39,10 +39,21 @@ int field_limit(const XFREQ& req, int64_t natural) {
   return static_cast<int>(std::min({field, natural, int64_t{output_room(req)}}));
 }
 
+// A request that measures (request_io.h) gets in XFREQ.outused the length of
+// the encoding that the width lets through, blanks not counted: all of it
+// when the width is negative. Nothing is written.
+bool measured(XFREQ& req, int64_t natural) {
+  if (!measures(req)) return false;
+  const int64_t field = req.w >= 0 ? std::min(int64_t{req.w}, natural) : natural;
+  req.outused = static_cast<int>(std::min(field, int64_t{INT32_MAX}));
+  return true;
+}
+
 // Writes kDigits digits per input byte, cut to the field; blanks fill the rest.
 template <int kDigits, typename Encode>
 int put_digits(XFREQ& req, Encode encode) {
   const std::string_view in = input_bytes(req);
+  if (measured(req, int64_t{kDigits} * static_cast<int64_t>(in.size()))) return kXfOk;
   const int limit = field_limit(req, int64_t{kDigits} * static_cast<int64_t>(in.size()));
   char* out = output_bytes(req);
   int pos = 0;
@@ -72,6 +83,7 @@ void encode_base64_group(const uint8_t* bytes, size_t n, char* digits) {
 
 int put_text(XFREQ& req, const XFINFO& /*info*/) {
   const std::string_view in = input_bytes(req);
+  if (measured(req, static_cast<int64_t>(in.size()))) return kXfOk;
   const int limit = field_limit(req, static_cast<int64_t>(in.size()));
   if (limit > 0) memcpy(output_bytes(req), in.data(), static_cast<size_t>(limit));
   blank_rest(req, limit);
@@ -81,6 +93,7 @@ int put_text(XFREQ& req, const XFINFO& /*info*/) {
 // Upper-cases the ASCII letters; every other byte passes unchanged.
 int put_upcase(XFREQ& req, const XFINFO& /*info*/) {
   const std::string_view in = input_bytes(req);
+  if (measured(req, static_cast<int64_t>(in.size()))) return kXfOk;
   const int limit = field_limit(req, static_cast<int64_t>(in.size()));
   char* out = output_bytes(req);
   for (int i = 0; i < limit; ++i) {
@@ -111,6 +124,7 @@ int put_binary(XFREQ& req, const XFINFO& /*info*/) {
 int put_base64(XFREQ& req, const XFINFO& /*info*/) {
   const std::string_view in = input_bytes(req);
   const auto* bytes = reinterpret_cast<const uint8_t*>(in.data());
+  if (measured(req, (static_cast<int64_t>(in.size()) + 2) / 3 * 4)) return kXfOk;
   const int limit = field_limit(req, (static_cast<int64_t>(in.size()) + 2) / 3 * 4);
   char* out = output_bytes(req);
   int pos = 0;

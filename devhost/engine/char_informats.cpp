@@ -76,21 +76,39 @@ class Output {
 
 uint8_t byte_at(std::string_view text, size_t i) { return static_cast<uint8_t>(text[i]); }
 
+// The first byte of text that is no digit of the base, or null.
+template <int kBase>
+const char* first_non_digit(std::string_view text, const std::array<int8_t, 256>* values) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const uint8_t c = byte_at(text, i);
+    const int digit = values ? (*values)[c] : c - '0';
+    if (digit < 0 || digit >= kBase) return text.data() + i;
+  }
+  return nullptr;
+}
+
+// Wording of a digit informat's refusals.
+struct DigitWords {
+  const char* not_digit;
+  const char* incomplete;
+};
+
 // Decodes groups of kDigits digits of the given base, each group one byte.
 template <int kDigits, int kBase>
-int read_digit_groups(XFREQ& req, const std::array<int8_t, 256>* values) {
+int read_digit_groups(XFREQ& req, const std::array<int8_t, 256>* values, DigitWords words) {
   const std::string_view text = trim_blanks(input_window(req, 1));
   Output out(req);
-  if (text.size() % kDigits != 0) return out.finish(kXfUnreadable);
+  if (const char* bad = first_non_digit<kBase>(text, values)) {
+    return out.finish(refuse(req, bad, words.not_digit));
+  }
+  if (text.size() % kDigits != 0) return out.finish(refuse_text(words.incomplete));
   for (size_t i = 0; i < text.size(); i += kDigits) {
     int byte = 0;
     for (size_t k = 0; k < kDigits; ++k) {
       const uint8_t c = byte_at(text, i + k);
-      const int digit = values ? (*values)[c] : c - '0';
-      if (digit < 0 || digit >= kBase) return out.finish(kXfUnreadable);
-      byte = byte * kBase + digit;
+      byte = byte * kBase + (values ? (*values)[c] : c - '0');
     }
-    if (byte > 255) return out.finish(kXfUnreadable);
+    if (byte > 255) return out.finish(refuse(req, text.data() + i, "begins a group above 377"));
     out.put(static_cast<char>(byte));
   }
   return out.finish(kXfOk);
@@ -119,14 +137,19 @@ int read_text(XFREQ& req, const XFINFO& /*info*/) {
 }
 
 int read_hex(XFREQ& req, const XFINFO& /*info*/) {
-  return read_digit_groups<2, 16>(req, &kHexValues);
+  return read_digit_groups<2, 16>(
+      req, &kHexValues, {"is not a hexadecimal digit", "the digits do not make whole pairs"});
 }
 
 // Three octal digits per byte; a group above 377 is no byte and fails.
-int read_octal(XFREQ& req, const XFINFO& /*info*/) { return read_digit_groups<3, 8>(req, nullptr); }
+int read_octal(XFREQ& req, const XFINFO& /*info*/) {
+  return read_digit_groups<3, 8>(
+      req, nullptr, {"is not an octal digit", "the digits do not make whole groups of three"});
+}
 
 int read_binary(XFREQ& req, const XFINFO& /*info*/) {
-  return read_digit_groups<8, 2>(req, nullptr);
+  return read_digit_groups<8, 2>(
+      req, nullptr, {"is not a binary digit", "the digits do not make whole groups of eight"});
 }
 
 // Groups of four digits, three bytes each; the last group may end in "=" or
@@ -134,14 +157,20 @@ int read_binary(XFREQ& req, const XFINFO& /*info*/) {
 int read_base64(XFREQ& req, const XFINFO& /*info*/) {
   const std::string_view text = trim_blanks(input_window(req, 1));
   Output out(req);
-  if (text.size() % 4 != 0) return out.finish(kXfUnreadable);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (kBase64Values[byte_at(text, i)] == kNotDigit) {
+      return out.finish(refuse(req, text.data() + i, "is not a base64 digit"));
+    }
+  }
+  if (text.size() % 4 != 0) {
+    return out.finish(refuse_text("the digits do not make whole groups of four"));
+  }
   for (size_t i = 0; i < text.size(); i += 4) {
     int8_t digits[4];
-    for (size_t k = 0; k < 4; ++k) {
-      digits[k] = kBase64Values[byte_at(text, i + k)];
-      if (digits[k] == kNotDigit) return out.finish(kXfUnreadable);
+    for (size_t k = 0; k < 4; ++k) digits[k] = kBase64Values[byte_at(text, i + k)];
+    if (!valid_padding(digits, i + 4 == text.size())) {
+      return out.finish(refuse(req, text.data() + i, "begins a group with = out of place"));
     }
-    if (!valid_padding(digits, i + 4 == text.size())) return out.finish(kXfUnreadable);
     const int bytes = digits[2] == kPadding ? 1 : digits[3] == kPadding ? 2 : 3;
     uint32_t group = 0;
     for (const int8_t digit : digits) group = (group << 6) | (digit < 0 ? 0u : uint32_t(digit));
@@ -168,10 +197,14 @@ int read_packed_hex(XFREQ& req, const XFINFO& /*info*/) {
 int read_column_binary(XFREQ& req, const XFINFO& /*info*/) {
   const std::string_view bytes = input_window(req, 2);
   Output out(req);
-  if (bytes.size() % 2 != 0) return out.finish(kXfUnreadable);
+  if (bytes.size() % 2 != 0) {
+    return out.finish(refuse_text("the bytes do not make whole columns of two"));
+  }
   for (size_t i = 0; i < bytes.size(); i += 2) {
     const char c = punched_character(byte_at(bytes, i), byte_at(bytes, i + 1));
-    if (c == kNoCharacter) return out.finish(kXfUnreadable);
+    if (c == kNoCharacter) {
+      return out.finish(refuse(req, bytes.data() + i, "begins a column that is no character"));
+    }
     out.put(c);
   }
   return out.finish(kXfOk);

@@ -148,4 +148,10 @@ bool read_decimal(std::string_view text, int implied, double& value) {
   return convert_slowly(text, p, lead, value);
 }
 
+bool decimal_syntax(std::string_view text) {
+  Parsed p;
+  size_t pos = 0;
+  return parse_mantissa(text, pos, p) && parse_exponent(text, pos, p) && pos == text.size();
+}
+
 }  // namespace devhost::engine

@@ -12,4 +12,7 @@ namespace devhost::engine {
 // too small for a double reads as zero).
 bool read_decimal(std::string_view text, int implied, double& value);
 
+// Whether the whole of text is such a number, whatever its magnitude.
+bool decimal_syntax(std::string_view text);
+
 }  // namespace devhost::engine

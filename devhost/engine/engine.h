@@ -33,6 +33,18 @@ inline constexpr int kXfUnknown = 2;     // no such format or informat
 inline constexpr int kXfBadHandle = 3;   // null, released, foreign (xfrdel) or wrong-kind handle
 inline constexpr int kXfBadRequest = 4;  // a request the service cannot carry out
 
+// Why an informat refused its text: the offset in the request's input of the
+// byte at fault (-1 when the fault is in the text as a whole) and what is
+// wrong, worded to follow "byte N 'c' " when there is a byte.
+struct Refusal {
+  int at = -1;
+  const char* why = "";
+};
+
+// The refusal of the last informat request of this thread that failed with
+// kXfUnreadable.
+Refusal last_refusal();
+
 extern "C" {
 int svc_xfrname(void* xfctx, const char* name, int len, int kind, XFINFO* info, void** handle);
 int svc_xfrdel(void* xfctx, void* handle);

@@ -45,7 +45,11 @@ int read_decimal_number(XFREQ& req, const XFINFO& /*info*/) {
   const std::string_view field = trim_blanks(input_window(req, 1));
   if (is_missing(field)) return store(req, kMissing);
   double value = 0;
-  if (!read_decimal(field, req.d > 0 ? req.d : 0, value)) return kXfUnreadable;
+  if (!read_decimal(field, req.d > 0 ? req.d : 0, value)) {
+    return refuse_text(decimal_syntax(field)
+                           ? "the number is beyond the range of a double"
+                           : "not a number: [sign]digits[.digits][E[sign]digits]");
+  }
   return store(req, value);
 }
 
@@ -55,13 +59,13 @@ int read_hex_number(XFREQ& req, const XFINFO& /*info*/) {
   if (!has_number_output(req)) return kXfBadRequest;
   const std::string_view field = trim_blanks(input_window(req, 1));
   if (is_missing(field)) return store(req, kMissing);
-  if (field.size() > 16) return kXfUnreadable;
   uint64_t bits = 0;
-  for (const char c : field) {
+  for (const char& c : field) {
     const int digit = hex_value(c);
-    if (digit < 0) return kXfUnreadable;
+    if (digit < 0) return refuse(req, &c, "is not a hexadecimal digit");
     bits = bits << 4 | static_cast<uint64_t>(digit);
   }
+  if (field.size() > 16) return refuse_text("more than 16 hexadecimal digits");
   if (field.size() < 16) return store(req, static_cast<double>(bits));
   double value = 0;
   memcpy(&value, &bits, sizeof value);

@@ -38,10 +38,15 @@ inline int output_room(const XFREQ& req) { return req.out && req.outlen > 0 ? re
 
 inline char* output_bytes(const XFREQ& req) { return static_cast<char*>(req.out); }
 
-// A character informat's request with no output but a positive length: the
-// whole result is counted, nothing written (a host learns how long a result
-// it cut would have been).
+// A character informat's or format's request with no output but a positive
+// length: the result is counted, nothing written (a host learns how long a
+// result it cut would have been).
 inline bool measures(const XFREQ& req) { return !req.out && req.outlen > 0; }
+
+// Refuses the request's input as unreadable, noting why (engine.h): at is the
+// offset of the byte at fault from XFREQ.in, or -1.
+int refuse(const XFREQ& req, const char* byte_at, const char* why);
+int refuse_text(const char* why);
 
 // Blanks from position from to the end of the output.
 inline void blank_rest(const XFREQ& req, int from) {

@@ -8,6 +8,8 @@
 namespace devhost::engine {
 namespace {
 
+thread_local Refusal t_refusal;
+
 int run(XFREQ* req, const void* handle, Service service) {
   if (!req) return kXfBadRequest;
   const Entry* entry = entry_of(handle);
@@ -21,6 +23,18 @@ int run(XFREQ* req, const void* handle, Service service) {
 }
 
 }  // namespace
+
+Refusal last_refusal() { return t_refusal; }
+
+int refuse(const XFREQ& req, const char* byte_at, const char* why) {
+  t_refusal = {static_cast<int>(byte_at - static_cast<const char*>(req.in)), why};
+  return kXfUnreadable;
+}
+
+int refuse_text(const char* why) {
+  t_refusal = {-1, why};
+  return kXfUnreadable;
+}
 
 extern "C" int svc_xfxbic(XFREQ* req, void* handle) { return run(req, handle, Service::kReadChar); }
 extern "C" int svc_xfxbin(XFREQ* req, void* handle) { return run(req, handle, Service::kReadNum); }

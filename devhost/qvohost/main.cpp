@@ -72,8 +72,22 @@ int run_version(const ModulePath& module_path) {
   return std::cout.flush() ? 0 : write_failed();
 }
 
+// The format, width and decimals are checked once, before any input is read,
+// and what the module makes of the width and decimals arguments is said once.
 int run_conversion(const Options& o, const ModulePath& module_path) {
   Runner runner(o, loadable(module_path));
+  std::vector<std::string> notes;
+  const Outcome checked = runner.check_arguments(notes);
+  for (const std::string& note : notes) (void)std::fprintf(stderr, "qvohost: %s\n", note.c_str());
+  if (!checked.ok) {
+    if (o.show && o.value != "-") {
+      std::string line;
+      append_result(line, checked, true, o.zero_terminated ? '\0' : '\n');
+      if (!write_out(line)) return write_failed();
+    }
+    (void)std::fprintf(stderr, "qvohost: %s\n", checked.message.c_str());
+    return kExitRefused;
+  }
   if (o.value == "-") {
     return stream_lines(runner, {.show = o.show, .zero_terminated = o.zero_terminated}, stdin,
                         stdout, stderr);

@@ -28,6 +28,17 @@ std::optional<double> parse_number_value(std::string_view text) {
   return parse_double(text);
 }
 
+const char* number_value_fault(std::string_view text) {
+  if (text.empty()) return "empty; write nan for a missing value";
+  if (text.find_first_not_of(' ') == std::string_view::npos) {
+    return "blanks only; write nan for a missing value";
+  }
+  while (text.starts_with(' ')) text.remove_prefix(1);
+  while (text.ends_with(' ')) text.remove_suffix(1);
+  if (devhost::engine::decimal_syntax(text)) return "out of range: beyond the largest double";
+  return "not a number";
+}
+
 std::optional<int64_t> parse_int(std::string_view text) {
   int64_t value = 0;
   const char* end = text.data() + text.size();

@@ -15,6 +15,9 @@ std::optional<double> parse_double(std::string_view text);
 // number, as the engine's F informat allows them (" 1 " is 1); blanks
 // alone are refused, as an empty value is.
 std::optional<double> parse_number_value(std::string_view text);
+// Why parse_number_value refuses text: it is empty, blanks only, a number
+// beyond the range of a double, or not a number.
+const char* number_value_fault(std::string_view text);
 // The whole text must be a decimal integer.
 std::optional<int64_t> parse_int(std::string_view text);
 // The shortest text that reads back as the same double, in plain digits for

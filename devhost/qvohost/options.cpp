@@ -277,10 +277,17 @@ longer than 2147483647 bytes is refused (a line: while it is read). A result
 that holds a newline fails: use -z. With -z values and results end with a NUL,
 no CR is dropped, and a result that holds a NUL fails.
 
-A result cut to --maxlen, or a value an informat reads only in part, is still
-printed, with a warning on standard error (with the line number when
-streaming): the full and the accepted length, and what to change (--maxlen, or
-a width in the name). It counts as a failed value.
+WIDTH and DECIMALS are truncated toward zero; nan, a magnitude above
+2147483647 or -1 once truncated is taken as not given, and a negative one gives
+way to the name's: said once, before any value. The format, width and decimals
+are checked before any input is read.
+
+A result cut to --maxlen, a digit format without a width that writes fewer
+digits than the value's encoding holds, or a value an informat reads only in
+part, is still printed, with a warning on standard error (with the line number
+when streaming): the full and the accepted length, and what to change
+(--maxlen, where the module then gives more room, or a width in the name). It
+counts as a failed value.
 
 info and check first load the module on trial in a qvohost process of their
 own: a module that crashes while it loads is reported, exit 3. The conversions
@@ -290,7 +297,8 @@ library path: $ORIGIN in its run path does not name its folder.
 
 Examples:
   qvohost fmtc AB '$HEX4.'            # 4142
-  qvohost fmtc AB '$HEX.'             # 41: no width, as many digits as bytes
+  qvohost fmtc AB '$HEX.'             # 41, and a warning: no width, as many
+                                      # digits as bytes
   qvohost fmtn 3.14159 F8.2           #     3.14
   qvohost readc 4142 '$HEX4.'         # AB
   qvohost readn ' 12.5' F8.           # 12.5
@@ -299,9 +307,10 @@ Examples:
 
 Exit status: 0 done; 1 a check failed, a value or argument was refused or a
 result was cut (streaming: some line failed or was cut, standard input could
-not be read, or a refused argument stopped the stream), the results could not
-be written, or the run failed otherwise; 2 the command line is wrong; 3 the
-module could not be loaded (or crashed while info or check loaded it on trial).
+not be read, or an argument was refused before any input was read), the
+results could not be written, or the run failed otherwise; 2 the command line
+is wrong; 3 the module could not be loaded (or crashed while info or check
+loaded it on trial).
 )";
   return text;
 }

@@ -1,9 +1,10 @@
 #include "devhost/qvohost/runner.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "devhost/engine/engine.h"
 #include "devhost/qvohost/dispatch.h"
-#include "devhost/qvohost/explain.h"
 #include "devhost/qvohost/numbers.h"
 #include "devhost/qvohost/quote.h"
 #include "host/status.h"
@@ -56,13 +57,31 @@ Runner::Runner(const Options& options, const std::string& module_path)
   call_.mode(options.keep_handles ? 'k' : kModeRelease);
 }
 
+Outcome Runner::check_arguments(std::vector<std::string>& notes) {
+  const Probe p = probe(options_.command);
+  names_ = p.names;
+  const bool known = names_.resolved && names_.result == 0;
+  const Settled settled =
+      known ? settle_names(names_, options_.width, options_.decimals) : Settled{};
+  notes = argument_notes(options_, names_, settled);
+  if (p.status == RC_FNC_ARGINVALID && p.marked >= 1 && p.marked <= 3) {
+    return failure(p.status, p.marked, {});
+  }
+  value_width_ = options_.command == Command::kFormatText && known &&
+                 settled.fault == settling::Fault::kNone && settled.width == -1;
+  if (value_width_) watch_.measure_formats();
+  Outcome out;
+  out.ok = true;
+  return out;
+}
+
 Outcome Runner::run(std::string_view value) {
   if (value.size() > kMaxValueBytes) return too_long(value.size());
   if (options_.command == Command::kFormatNumber) {
     auto number = parse_number_value(value);
     if (!number) {
       Outcome out;
-      out.message = "invalid number value " + quoted(value);
+      out.message = "invalid number value " + quoted(value) + ": " + number_value_fault(value);
       return out;
     }
     call_.number_value(*number);
@@ -73,12 +92,14 @@ Outcome Runner::run(std::string_view value) {
   watch_.start();
   std::string_view text;
   const int status = call(text);
-  if (status != 0) return failure(status, value);
+  if (status != 0) return failure(status, call_.marked(), value);
   Outcome out;
   out.ok = true;
   out.text = text;
   if (!formats(options_.command)) {
     check_whole(value, out);
+  } else if (value_width_ && check_value_width(out)) {
+    return out;
   } else if (static_cast<int64_t>(text.size()) >= options_.maxlen) {
     check_format(out);
   }
@@ -107,20 +128,44 @@ void Runner::check_format(Outcome& out) {
   if (r.kind != Conversion::kPutText && r.kind != Conversion::kPutNumber) return;
   if (r.outlen <= options_.maxlen) return;
   out.cut = true;
-  out.message = cut_reason(static_cast<int64_t>(out.text.size()), r.outlen, false, false);
+  out.message = cut_reason(static_cast<int64_t>(out.text.size()), r.outlen, false);
+}
+
+// A character format that the module gave a width of its own, the value's
+// length, where the value's whole encoding is longer: the digit formats.
+bool Runner::check_value_width(Outcome& out) {
+  const Request& r = watch_.last();
+  const auto kept = static_cast<int64_t>(out.text.size());
+  if (r.kind != Conversion::kPutText || r.w < 0 || r.whole <= r.w || r.whole <= kept) return false;
+  out.cut = true;
+  out.message = value_width_reason(kept, r.whole, options_.maxlen, names_);
+  return true;
+}
+
+// Raising --maxlen is advice only when the module then gives more room: the
+// room it gave is asked again with a result area of the whole length.
+std::string Runner::informat_cut_reason(std::string_view value, int64_t kept, const Request& r) {
+  const int64_t whole = r.whole;
+  int64_t room = r.outlen;
+  if (room >= options_.maxlen) {
+    (void)probe(options_.command, value, whole);
+    room = watch_.last().outlen;
+  }
+  if (room >= whole) return cut_reason(kept, whole, true);
+  return room_cut_reason(kept, whole, room, names_);
 }
 
 // Tells an informat's result that lost its end, from what the engine was
 // asked: its whole result is longer than what came back, or it stopped at its
 // width before the value's end.
 void Runner::check_whole(std::string_view value, Outcome& out) {
-  const Request& r = watch_.last();
+  const Request r = watch_.last();  // a copy: explaining a cut calls again
   const auto kept = static_cast<int64_t>(out.text.size());
   switch (r.kind) {
     case Conversion::kReadText: {
       if (r.whole > kept) {
         out.cut = true;
-        out.message = cut_reason(kept, r.whole, true, kept < options_.maxlen);
+        out.message = informat_cut_reason(value, kept, r);
         return;
       }
       const char* end = static_cast<const char*>(r.in) + std::max(r.inlen, 0);
@@ -147,7 +192,8 @@ void Runner::check_whole(std::string_view value, Outcome& out) {
   }
 }
 
-NameReport Runner::names_as(Command as, std::string_view value) {
+Runner::Probe Runner::probe(Command as, std::string_view value, int64_t result_maxlen) {
+  Probe p;
   NameWatch names(host_);
   call_.clear_status();
   if (as == Command::kFormatNumber) {
@@ -155,19 +201,27 @@ NameReport Runner::names_as(Command as, std::string_view value) {
   } else {
     call_.value_ref(value.data(), static_cast<int64_t>(value.size()));
   }
+  std::optional<devhost::ResultArea> area;
+  if (result_maxlen > 0) area.emplace(devhost::Pooled{result_maxlen, 16});
   double number = 0;
-  (void)call_function(module_, as, call_.get(), result_.record(), &number);
+  p.status =
+      call_function(module_, as, call_.get(), area ? area->record() : result_.record(), &number);
+  p.marked = call_.marked();
   call_.clear_status();
-  return names.report();
+  p.names = names.report();
+  return p;
 }
 
 // Why the name, width or decimals were refused: an unknown name, one of the
 // other kind of value (named with the command that takes it), or a width or
-// decimals outside what the engine reports for the name.
-std::string Runner::refusal_reason() {
+// decimals outside what the engine reports for the name, then blamed on the
+// argument that gave the value.
+std::string Runner::refusal_reason(int& blamed) {
   const NameReport same = names_as(options_.command);
   if (same.resolved && same.result == 0) {
-    return settling_reason(same, options_.width, options_.decimals);
+    const Settled settled = settle_names(same, options_.width, options_.decimals);
+    if (const int b = blamed_argument(settled); b != 0) blamed = b;
+    return settling_reason(same, settled);
   }
   const Command other = other_kind(options_.command);
   const NameReport cross = names_as(other);
@@ -180,21 +234,41 @@ std::string Runner::refusal_reason() {
   return "";
 }
 
-Outcome Runner::failure(int status, std::string_view value) {
+// What the engine refused in the value, when it said: a byte and why, or
+// why the value as a whole. The engine counts from the bytes it was given:
+// the value itself, from some offset, or a copy of its start.
+std::string Runner::unreadable_reason(std::string_view value) {
+  const Request& r = watch_.last();
+  if ((r.kind != Conversion::kReadText && r.kind != Conversion::kReadNumber) ||
+      r.result != devhost::engine::kXfUnreadable) {
+    return "";
+  }
+  const devhost::engine::Refusal why = devhost::engine::last_refusal();
+  if (why.at < 0) return std::string(": ") + why.why;
+  auto at = static_cast<size_t>(why.at);
+  const char* in = static_cast<const char*>(r.in);
+  if (in >= value.data() && in <= value.data() + value.size()) {
+    at += static_cast<size_t>(in - value.data());
+  }
+  if (at >= value.size()) return std::string(": ") + why.why;
+  return ": byte " + std::to_string(at + 1) + " " + quoted(value.substr(at, 1)) + " " + why.why;
+}
+
+Outcome Runner::failure(int status, int marked, std::string_view value) {
   Outcome out;
   out.status = status;
-  out.marked = call_.marked();
+  out.marked = marked;
   const char* kind = reads(options_.command) ? "informat" : "format";
-  if (status == RC_FNC_ARGINVALID && out.marked == 0) {
-    out.message =
-        "cannot read value " + quoted(value) + " with informat " + quoted(options_.format);
-  } else if (status == RC_FNC_ARGINVALID && out.marked > 0 && out.marked <= 3) {
+  if (status == RC_FNC_ARGINVALID && marked == 0) {
+    out.message = "cannot read value " + quoted(value) + " with informat " +
+                  quoted(options_.format) + unreadable_reason(value);
+  } else if (status == RC_FNC_ARGINVALID && marked > 0 && marked <= 3) {
     out.argument_error = true;
-    const int marked = out.marked;
-    std::string reason = refusal_reason();
-    if (marked == 1) {
+    int blamed = marked;
+    std::string reason = refusal_reason(blamed);
+    if (blamed == 1) {
       out.message = std::string("invalid ") + kind + " argument " + quoted(options_.format);
-    } else if (marked == 2) {
+    } else if (blamed == 2) {
       out.message = "invalid width argument " + quoted(options_.width_text);
     } else {
       out.message = "invalid decimals argument " + quoted(options_.decimals_text);

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "devhost/call.h"
 #include "devhost/host.h"
 #include "devhost/loader/loader.h"
+#include "devhost/qvohost/explain.h"
 #include "devhost/qvohost/options.h"
 #include "devhost/qvohost/watch.h"
 #include "devhost/result_area.h"
@@ -17,7 +19,9 @@ namespace qvohost {
 
 // The longest value passed to the module: it reads FNCSTR.len as 32 bits.
 inline constexpr size_t kMaxValueBytes = 2147483647;
-// The most a character informat of the module returns, whatever maxlen says.
+// Character informat results from this length on that fill the room the
+// module gave are measured, to tell one that was cut: the module gives at
+// most this much room to some informats, whatever maxlen says.
 inline constexpr int64_t kInformatRoom = 32767;
 
 struct Outcome {
@@ -39,21 +43,43 @@ class Runner {
   // Loads the module; throws devhost::LoadError.
   Runner(const Options& options, const std::string& module_path);
 
+  // Checks the format, width and decimals once, before any value: the module
+  // reads no value before it has checked them, so a refusal would fail
+  // every value alike. Returns the refusal (not ok, argument_error), or an
+  // ok Outcome with notes on width and decimals arguments taken otherwise
+  // than written (explain.h). Afterwards, run() also tells the results that
+  // a format without a width cut short.
+  Outcome check_arguments(std::vector<std::string>& notes);
+
   // Runs the command's function on one value; a value longer than
   // kMaxValueBytes fails without a call. A result that lost its end, or a
   // value the informat read only in part, is ok and cut, with the message.
   Outcome run(std::string_view value);
 
  private:
+  // A call made only to see what the module asks of the engine.
+  struct Probe {
+    int status = 0;
+    int marked = -1;
+    NameReport names;
+  };
+
   int call(std::string_view& text);
   void check_whole(std::string_view value, Outcome& out);
+  bool check_value_width(Outcome& out);
   void check_format(Outcome& out);
-  Outcome failure(int status, std::string_view value);
-  std::string refusal_reason();
-  // What the parser asks of the engine for the name when the command is
-  // `as`, with the text value given (the same value makes the same result
-  // again, so a result already handed out stays as it was).
-  NameReport names_as(Command as, std::string_view value = {});
+  [[nodiscard]] std::string informat_cut_reason(std::string_view value, int64_t kept,
+                                                const Request& r);
+  Outcome failure(int status, int marked, std::string_view value);
+  std::string unreadable_reason(std::string_view value);
+  // Why an argument was refused; blamed: the argument it is about.
+  std::string refusal_reason(int& blamed);
+  // Calls the function of `as` with the text value given (the same value
+  // makes the same result again, so a result already handed out stays as
+  // it was) and a result area of result_maxlen bytes (0: the runner's own),
+  // watching what the parser asks of the engine for the name.
+  Probe probe(Command as, std::string_view value = {}, int64_t result_maxlen = 0);
+  NameReport names_as(Command as, std::string_view value = {}) { return probe(as, value).names; }
 
   const Options& options_;
   devhost::Host host_;
@@ -61,6 +87,8 @@ class Runner {
   devhost::ResultArea result_;
   devhost::Call call_;
   ConversionWatch watch_;
+  NameReport names_;          // the name as check_arguments found it
+  bool value_width_ = false;  // a character format whose width follows from the value
   char number_text_[32] = {};
 };
 

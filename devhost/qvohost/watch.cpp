@@ -1,16 +1,21 @@
 #include "devhost/qvohost/watch.h"
 
 #include <climits>
+#include <type_traits>
 
 #include "host/services.h"
 
 namespace qvohost {
 namespace {
 
-using ConvertFn = int (*)(XFREQ*, void*);
-using SplitFn = int (*)(int, const char*, int, char*, int, int*);
-using NumberFn = int (*)(const char*, int, int, int*, int64_t*);
-using ResolveFn = int (*)(void*, const char*, int, int, XFINFO*, void**);
+// The services' own signatures, as the module's stubs declare them.
+using ConvertFn = decltype(&xfxbic);
+using SplitFn = decltype(&znamsuf);
+using NumberFn = decltype(&wzrlchr);
+using ResolveFn = decltype(&xfrname);
+static_assert(std::is_same_v<ConvertFn, decltype(&xfxbin)>);
+static_assert(std::is_same_v<ConvertFn, decltype(&xfxbpc)>);
+static_assert(std::is_same_v<ConvertFn, decltype(&xfxbpn)>);
 
 constexpr ServiceId kConversionSlots[] = {kSvcXfxbic, kSvcXfxbin, kSvcXfxbpc, kSvcXfxbpn};
 constexpr ServiceId kNameSlots[] = {kSvcZnamsuf, kSvcWzrlchr, kSvcXfrname};
@@ -94,19 +99,22 @@ void ConversionWatch::start() {
 // Measured here, while the handle is still held: the module may release it
 // right after the conversion.
 void ConversionWatch::note(Conversion kind, const XFREQ& req, void* handle, int result) {
-  last_ = {kind, req.in, req.inlen, req.w, req.outlen, -1};
-  if (kind == Conversion::kReadText && result == 0 && req.outlen >= full_from_ &&
-      req.outused >= req.outlen) {
-    last_.whole = whole_text_length(req, handle);
+  last_ = {kind, req.in, req.inlen, req.w, req.outlen, -1, result};
+  if (result != 0) return;
+  if (kind == Conversion::kReadText && req.outlen >= full_from_ && req.outused >= req.outlen) {
+    last_.whole = whole_length(req, handle, 0, req.w);
+  } else if (kind == Conversion::kPutText && measure_formats_) {
+    last_.whole = whole_length(req, handle, 2, -1);
   }
 }
 
-int64_t ConversionWatch::whole_text_length(const XFREQ& req, void* handle) const {
+int64_t ConversionWatch::whole_length(const XFREQ& req, void* handle, int slot, int width) const {
   XFREQ measure = req;
+  measure.w = width;
   measure.out = nullptr;  // the engine then counts the whole result, writing nothing
   measure.outlen = INT_MAX;
   measure.outused = 0;
-  const int result = reinterpret_cast<ConvertFn>(old_[0])(&measure, handle);
+  const int result = reinterpret_cast<ConvertFn>(old_[static_cast<size_t>(slot)])(&measure, handle);
   return result == 0 ? measure.outused : -1;
 }
 

@@ -23,8 +23,10 @@ struct Request {
   int32_t w = 0;
   int32_t outlen = 0;  // the room given for the result
   // A character informat whose output was full: the length of its whole
-  // result, asked of the engine; -1 when not asked.
+  // result; a character format, when the watch measures formats: the length
+  // of its whole field without a width. Asked of the engine; -1 when not asked.
   int64_t whole = -1;
+  int result = 0;  // what the engine answered
 };
 
 // Which services a watch stands before: the two informats (what they read
@@ -48,18 +50,22 @@ class ConversionWatch {
   // Forgets the last request and makes this the watch the services report to.
   void start();
   [[nodiscard]] const Request& last() const { return last_; }
+  // Measures every character format's field without a width from now on.
+  void measure_formats() { measure_formats_ = true; }
 
   // Called by the watched services.
   void note(Conversion kind, const XFREQ& req, void* handle, int result);
   [[nodiscard]] void* routine(int k) const { return old_[static_cast<size_t>(k)]; }
 
  private:
-  // The length of the request's whole result, written nowhere; -1 when refused.
-  [[nodiscard]] int64_t whole_text_length(const XFREQ& req, void* handle) const;
+  // The length of the request's result at width, written nowhere by the
+  // routine in slot; -1 when refused.
+  [[nodiscard]] int64_t whole_length(const XFREQ& req, void* handle, int slot, int width) const;
 
   devhost::Host& host_;
   int first_;  // the first of the two slots watched, in kConversionSlots
   int64_t full_from_;
+  bool measure_formats_ = false;
   std::array<void*, 4> old_{};
   Request last_;
   ConversionWatch* previous_ = nullptr;  // the watch reported to before, again after

@@ -58,7 +58,7 @@ TEST(QvohostTest, SingleValues) {
       {{"readn", "-2e+2", "F8."}, 0, "-200\n", ""},
       {{"readn", "1e20", "F8."}, 0, "1e+20\n", ""},  // exponent form from 1e17 up
       {{"--show", "fmtc", "ab", "$CHAR5."}, 0, "[ab   ] status=0\n", ""},
-      {{"--fixed-buffer", "--maxlen", "4", "fmtc", "AB", "$HEX."}, 0, "41\n", ""},
+      {{"--fixed-buffer", "--maxlen", "4", "fmtc", "AB", "$HEX4."}, 0, "4142\n", ""},
       {{"--fixed-buffer", "fmtc", "AB", "$HEX4."}, 0, "4142\n", ""},
       {{"--locale-routines", "fmtc", "ab", "$upcase2."}, 0, "AB\n", ""},
       {{"--keep-handles", "fmtc", "ab", "$CHAR2.-r"}, 0, "ab\n", ""},
@@ -201,7 +201,9 @@ TEST(QvohostTest, MessagesQuoteValues) {
     check(c, qvohost(c.args));
   }
   const Process r = qvohost({"readc", "-", "$HEX"}, std::string("a\0b\t'\\\r\n", 8));
-  EXPECT_EQ(r.err, "qvohost: line 1: cannot read value 'a\\x00b\\t\\'\\\\' with informat '$HEX'\n");
+  EXPECT_EQ(r.err,
+            "qvohost: line 1: cannot read value 'a\\x00b\\t\\'\\\\' with informat '$HEX': byte 2 "
+            "'\\x00' is not a hexadecimal digit\n");
 }
 
 // A result that lost its end, or a value an informat read only in part, is
@@ -240,12 +242,11 @@ TEST(QvohostTest, CutResultsAreReported) {
        1,
        "1e+31\n",
        "qvohost: value read in part: 32 of 33 bytes: 'F' reads at most 32\n"},
-      // Whole: the width asked for, blanks left unread, a digit format's own rule.
+      // Whole: the width asked for, blanks left unread.
       {{"--maxlen", "5", "fmtn", "1.5", "F5.2"}, 0, " 1.50\n", ""},
       {{"fmtc", "abcdef", "$CHAR3."}, 0, "abc\n", ""},
       {{"readc", "4142   ", "$HEX4."}, 0, "AB\n", ""},
       {{"readn", "12.5   ", "F4."}, 0, "12.5\n", ""},
-      {{"fmtc", "AB", "$HEX."}, 0, "41\n", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[c.args.size() - 3] + " " + c.args.back());
@@ -272,8 +273,8 @@ TEST(QvohostTest, InformatRoomCutIsReported) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, value.substr(0, 32767) + "\n");
   EXPECT_EQ(r.err,
-            "qvohost: line 1: result cut to 32767 of 40000 bytes: an informat returns at most "
-            "32767 bytes\n");
+            "qvohost: line 1: result cut to 32767 of 40000 bytes: '$CHAR' returns at most 32767 "
+            "bytes, whatever --maxlen says\n");
 }
 
 // In line mode a result holding a newline would split: it is withheld as a
@@ -333,12 +334,14 @@ TEST(QvohostTest, StreamsStandardInputAndReportsBadLines) {
   const Process r = qvohost({"readc", "-", "$HEX"}, "4142\nzz\n\n43\r\n44");
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "AB\n\n\nC\nD\n");  // a failed line gives an empty line
-  EXPECT_EQ(r.err, "qvohost: line 2: cannot read value 'zz' with informat '$HEX'\n");
+  EXPECT_EQ(r.err,
+            "qvohost: line 2: cannot read value 'zz' with informat '$HEX': byte 1 'z' is not a "
+            "hexadecimal digit\n");
 
   const Process n = qvohost({"--show", "fmtn", "-", "F6.1"}, "1\n-2.25\nx\n");
   EXPECT_EQ(n.exit_code, 1);
   EXPECT_EQ(n.out, "[   1.0] status=0\n[  -2.3] status=0\n[] not passed to the module\n");
-  EXPECT_EQ(n.err, "qvohost: line 3: invalid number value 'x'\n");
+  EXPECT_EQ(n.err, "qvohost: line 3: invalid number value 'x': not a number\n");
 
   const Process ok = qvohost({"readn", "-", "E10."}, "1\n2.5\n-3e2\n");
   EXPECT_EQ(ok.exit_code, 0);
@@ -368,7 +371,7 @@ TEST(QvohostTest, UnwritableOutputAndUnreadableInputFail) {
       {{"--help"}, "", {"", "/dev/full"}, "qvohost: cannot write the results\n"},
       {{"--version"}, "", {"", "/dev/full"}, "qvohost: cannot write the results\n"},
       {{"info", QVO_MODULE_PATH}, "", {"", "/dev/full"}, "qvohost: cannot write the results\n"},
-      {{"fmtc", "-", "$HEX"}, "AB\n", {"", "/dev/full"}, "qvohost: cannot write the results\n"},
+      {{"fmtc", "-", "$HEX4."}, "AB\n", {"", "/dev/full"}, "qvohost: cannot write the results\n"},
       {{"fmtn", "-", "F8.2"},
        "",
        {"/", ""},

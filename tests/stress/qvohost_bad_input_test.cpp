@@ -185,7 +185,7 @@ TEST(QvohostBadValues, VeryLongValuesAndNames) {
   // Arguments are limited in size by the system; 100 kB still passes.
   const std::string long_arg(100000, 'b');
   const Exit arg = qvohost({"fmtc", long_arg, "$HEX"});
-  expect_failure(arg, 1, "result cut to 32767 of 100000 bytes");
+  expect_failure(arg, 1, "result cut to 32767 of 200000 digits");
   EXPECT_EQ(arg.out.size(), 32768u);
   const Exit name = qvohost({"fmtc", "a", long_arg});
   expect_failure(name, 1, "invalid format argument");

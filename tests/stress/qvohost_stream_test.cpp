@@ -77,7 +77,8 @@ TEST(QvohostStream, ZeroTerminatedValuesAndResults) {
   EXPECT_EQ(read.err,
             "qvohost: line 2: result not printed: it holds a NUL (byte 2 of 3), which ends results "
             "under -z\n"
-            "qvohost: line 3: cannot read value 'zz' with informat '$HEX'\n");
+            "qvohost: line 3: cannot read value 'zz' with informat '$HEX': byte 1 'z' is not a "
+            "hexadecimal digit\n");
 
   const Streamed show = stream(Command::kReadText, "$HEX", std::string("41\0", 3),
                                {.show = true, .zero_terminated = true});
