@@ -72,7 +72,15 @@ Outcome Runner::run(std::string_view value) {
   call_.clear_status();
   watch_.start();
   std::string_view text;
-  const int status = call(text);
+  int status = 0;
+  try {
+    status = call(text);
+  } catch (const devhost::ResultError& e) {
+    Outcome out;
+    out.faulty = true;
+    out.message = e.what();
+    return out;
+  }
   if (status != 0) return failure(status, value);
   Outcome out;
   out.ok = true;

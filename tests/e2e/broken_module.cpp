@@ -11,7 +11,9 @@
 // outside the module; the entry list of BROKEN_UNENDED_LIST has no closing
 // null but a word that is no address in the module, that of BROKEN_LONG_LIST
 // runs on for more entries than a host takes. BROKEN_WRONG_ANSWERS loads and
-// answers every call, wrongly.
+// answers every call, wrongly; BROKEN_LONG_RESULT answers as it does but
+// reports the value's whole length, however little of it the result area
+// holds.
 #include <cstdint>
 #include <cstring>
 
@@ -33,7 +35,7 @@ int refuse_call() { return 1; }
 void* qvowupif() { return nullptr; }
 #elif defined(BROKEN_WILD_TABLE)
 void* qvowupif() { return reinterpret_cast<void*>(kWild); }
-#elif defined(BROKEN_WRONG_ANSWERS)
+#elif defined(BROKEN_WRONG_ANSWERS) || defined(BROKEN_LONG_RESULT)
 // Every call succeeds and answers the value itself, as far as the result
 // buffer already holds it: right only where a conversion leaves the value
 // unchanged. Numbers read as 0 and format as an empty text.
@@ -45,6 +47,9 @@ static int echo_value(FNCCALL* call, RETSTG* ret) {
     if (n > ret->cap) n = ret->cap;
     if (n > ret->maxlen) n = ret->maxlen;
     std::memcpy(ret->buf, value->data, static_cast<size_t>(n));
+#if defined(BROKEN_LONG_RESULT)
+    n = value->len;
+#endif
   }
   ret->len = n;
   return 0;
