@@ -14,6 +14,7 @@
 #include "devhost/qvohost/module_path.h"
 #include "devhost/qvohost/options.h"
 #include "devhost/qvohost/output.h"
+#include "devhost/qvohost/quote.h"
 #include "devhost/qvohost/runner.h"
 #include "devhost/qvohost/stream.h"
 #include "devhost/qvohost/version.h"
@@ -45,10 +46,16 @@ int run_info(const std::string& module_path) {
 
 // qvohost's own line comes first, so that it is printed even when the
 // module cannot be loaded (that error follows on standard error, exit 3).
-int run_version(const std::string& module_path) {
+// No module file at all is no error of --version: it says where it looked.
+int run_version(const ModulePath& module_path) {
   if (!write_out(version_line())) return write_failed();
+  if (!file_exists(module_path.path)) {
+    const bool written =
+        write_out(missing_module_line(module_path.path, origin_words(module_path.origin)));
+    return written ? 0 : write_failed();
+  }
   devhost::Host host;
-  const devhost::Module module(module_path, host);
+  const devhost::Module module(module_path.path, host);
   print_module_version(module, std::cout);
   return std::cout.flush() ? 0 : write_failed();
 }
@@ -86,7 +93,7 @@ int run(const std::vector<std::string>& args) {
       case Command::kHelp:
         return write_out(usage_text()) ? 0 : write_failed();
       case Command::kVersion:
-        return run_version(module.path);
+        return run_version(module);
       case Command::kInfo:
         return run_info(module.path);
       case Command::kCheck:
@@ -99,7 +106,7 @@ int run(const std::vector<std::string>& args) {
     return kExitLoad;
   } catch (const std::exception& e) {
     // A module that lacks something besides loading, or no memory left.
-    (void)std::fprintf(stderr, "qvohost: %s\n", e.what());
+    (void)std::fprintf(stderr, "qvohost: %s\n", printable(e.what()).c_str());
     return kExitRefused;
   }
 }

@@ -22,7 +22,12 @@ struct ModulePath {
 // where it was looked for.
 ModulePath find_module(const std::string& option);
 
-// "cannot load the module PATH (from $QVO_MODULE): REASON", one line.
+// Where the path came from: "from the command line", "from $QVO_MODULE",
+// "beside the command" or "in the installed module folder".
+std::string origin_words(ModuleOrigin origin);
+
+// "cannot load the module 'PATH' (from $QVO_MODULE): REASON", one line, the
+// path quoted and the reason escaped as quote.h says.
 std::string load_error_message(const devhost::LoadError& error, ModuleOrigin origin);
 
 }  // namespace qvohost

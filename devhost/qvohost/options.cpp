@@ -102,8 +102,9 @@ constexpr OptionSpec kOptions[] = {
      [](Parse& p, const std::string&) { p.only = Command::kHelp; }},
     {'\0', "version", nullptr,
      "print qvohost's version, then the module's release\n"
-     "and GNU build ID (exit 3 when the module cannot be\n"
-     "loaded)",
+     "and GNU build ID; with no module file, where it was\n"
+     "looked for (exit 3 when a module file is there and\n"
+     "cannot be loaded)",
      [](Parse& p, const std::string&) { p.only = Command::kVersion; }},
     {'\0', "module", "PATH",
      "the module to load (a PATH without / is in the\n"
@@ -281,6 +282,10 @@ A result cut to --maxlen, or a value an informat reads only in part, is still
 printed, with a warning on standard error (with the line number when
 streaming): the full and the accepted length, and what to change (--maxlen, or
 a width in the name). It counts as a failed value.
+
+Texts from outside qvohost (values, names, paths, the module's texts) are
+shown in single quotes; a byte outside printable ASCII is escaped (\n, \r, \t,
+else \xHH, bytes above 0x7F too), and so are the quote and the backslash.
 
 Examples:
   qvohost fmtc AB '$HEX4.'            # 4142

@@ -13,7 +13,9 @@
 // runs on for more entries than a host takes. BROKEN_WRONG_ANSWERS loads and
 // answers every call, wrongly; BROKEN_LONG_RESULT answers as it does but
 // reports the value's whole length, however little of it the result area
-// holds.
+// holds. BROKEN_RAW_TEXTS loads and works as BROKEN_WRONG_ANSWERS does but
+// refuses numbers to format; its texts and the name of that routine hold
+// control bytes and bytes above 0x7F.
 #include <cstdint>
 #include <cstring>
 
@@ -35,7 +37,7 @@ int refuse_call() { return 1; }
 void* qvowupif() { return nullptr; }
 #elif defined(BROKEN_WILD_TABLE)
 void* qvowupif() { return reinterpret_cast<void*>(kWild); }
-#elif defined(BROKEN_WRONG_ANSWERS) || defined(BROKEN_LONG_RESULT)
+#elif defined(BROKEN_WRONG_ANSWERS) || defined(BROKEN_LONG_RESULT) || defined(BROKEN_RAW_TEXTS)
 // Every call succeeds and answers the value itself, as far as the result
 // buffer already holds it: right only where a conversion leaves the value
 // unchanged. Numbers read as 0 and format as an empty text.
@@ -58,11 +60,24 @@ static int read_zero(FNCCALL* /*call*/, double* result) {
   *result = 0;
   return 0;
 }
+#if defined(BROKEN_RAW_TEXTS)
+// A routine that refuses every call, exported under a name that holds an
+// escape sequence and a byte above 0x7F; the compiler cannot spell the name,
+// so the routine and a pointer to it are written in assembly.
+#define RAW_NAME "\"fn\x1b[7m\xe9\""
+asm(".text\n.globl " RAW_NAME "\n.type " RAW_NAME ", @function\n" RAW_NAME
+    ":\n  movl $1, %eax\n  ret\n.size " RAW_NAME ", .-" RAW_NAME
+    "\n.section .data.rel.ro\n.p2align 3\nraw_named_routine: .quad " RAW_NAME "\n.text\n");
+extern void* const raw_named_routine;
+#endif
 void* qvowupif() {
   static FNCTAB table{};
   table.fncinpc = reinterpret_cast<void*>(echo_value);
   table.fncinpn = reinterpret_cast<void*>(read_zero);
   table.fncput_c = table.fncput_n = reinterpret_cast<void*>(echo_value);
+#if defined(BROKEN_RAW_TEXTS)
+  table.fncput_n = raw_named_routine;
+#endif
   return &table;
 }
 #else
@@ -134,6 +149,9 @@ const MCNINFO vi_mcn = [] {
   m.pcns = kEntries;
 #if defined(BROKEN_WILD_COPYRIGHT)
   m.copyright = reinterpret_cast<const char*>(kWild);
+#elif defined(BROKEN_RAW_TEXTS)
+  m.copyright = "(c)\xA9\x1B[2J";
+  for (int i = 0; i < 5; ++i) m.release[i] = "\x1B]0;"[i];
 #endif
   return m;
 }();
@@ -148,6 +166,8 @@ void rzvercn1(void* out) {
   std::memset(out, 0, sizeof(VERCON));
 #if defined(BROKEN_WILD_VERSION_TEXT)
   static_cast<VERCON*>(out)->hotfix = reinterpret_cast<const char*>(kWild);
+#elif defined(BROKEN_RAW_TEXTS)
+  static_cast<VERCON*>(out)->release_id = "1.0\x1B[7m\nqvohost: forged\xE9";
 #endif
 }
 #endif
