@@ -421,7 +421,7 @@ TEST(QvohostTest, OptionForms) {
        2,
        "",
        "malformed width argument"},
-      {{"fmtc", "-abc", "$CHAR"}, 0, "-abc\n", ""},  // no short option: an operand
+      {{"fmtc", "-abc", "$CHAR"}, 2, "", "unknown option '-a'"},  // no short option
       {{"fmtn", "-1.5", "F6.1"}, 0, "  -1.5\n", ""},
       {{"--show=1", "fmtc", "a", "$CHAR"}, 2, "", "--show takes no value"},
       {{"--maxlen=abc", "fmtc", "a", "$CHAR"}, 2, "", "invalid --maxlen"},
@@ -431,7 +431,7 @@ TEST(QvohostTest, OptionForms) {
       {{"--module=", "fmtc", "a", "$CHAR"}, 2, "", "--module needs a PATH"},
       {{"fmtc", "--abc", "$CHAR"}, 2, "", "a value that begins with - goes after --"},
       {{"--help=x"}, 2, "", "--help takes no value"},
-      {{"-x"}, 2, "", "unknown command"},
+      {{"-x"}, 2, "", "unknown option '-x'"},
       {{"fmtc", "a", "$CHAR", "1", "2", "3"}, 2, "", "fmtc takes VALUE FORMAT [WIDTH [DECIMALS]]"},
       {{"readn", "1"}, 2, "", "readn takes VALUE INFORMAT [WIDTH [DECIMALS]]"},
   };
