@@ -8,7 +8,8 @@
 
 namespace devhost {
 
-ResultArea::ResultArea(Pooled options) : pool_(std::make_unique<MemPool>()) {
+ResultArea::ResultArea(Pooled options)
+    : pool_(std::make_unique<MemPool>()), pool_changes_(&pool_->changes()) {
   if (options.maxlen < 0 || options.cap < 0) fatal("result area: negative maxlen or capacity");
   ret_.maxlen = options.maxlen;
   ret_.len = kUnsetLen;
@@ -25,37 +26,31 @@ ResultArea::ResultArea(Fixed options) {
   fixed_ = std::make_unique<uint8_t[]>(total);
   std::memset(fixed_.get(), kGuardByte, total);
   std::memset(fixed_.get() + kGuard, kFreshByte, static_cast<size_t>(options.maxlen));
+  fixed_size_ = options.maxlen;
   ret_.maxlen = options.maxlen;
   ret_.len = kUnsetLen;
   ret_.buf = reinterpret_cast<char*>(fixed_.get() + kGuard);
 }
 
-std::string_view ResultArea::text() const {
-  if (ret_.len <= 0) return {};
-  const int64_t room = this->room();
-  if (ret_.len > std::min(room, ret_.maxlen)) throw_len_fault(room);  // room -1: not the host's
-  return {ret_.buf, static_cast<size_t>(ret_.len)};
-}
-
-void ResultArea::throw_len_fault(int64_t room) const {
+std::string ResultArea::len_fault() const {
+  if (ret_.len <= 0 || text_if_fits().data() != nullptr) return "";
+  look_up_room();  // text_if_fits() need not have, for a len past maxlen
   const std::string reported =
       "the module reported a result of " + std::to_string(ret_.len) + " bytes";
-  if (room < 0) throw ResultError(reported + " in a buffer the host never gave it");
-  throw ResultError(reported + " in a result area that holds " +
-                    std::to_string(std::min(room, ret_.maxlen)));
+  if (room_size_ < 0) return reported + " in a buffer the host never gave it";
+  return reported + " in a result area that holds " +
+         std::to_string(std::min(room_size_, ret_.maxlen));
 }
 
-int64_t ResultArea::room() const {
+void ResultArea::look_up_room() const {
+  room_buf_ = ret_.buf;
+  room_changes_ = *pool_changes_;
   if (pool_ == nullptr) {
-    return ret_.buf == reinterpret_cast<const char*>(fixed_.get() + kGuard) ? ret_.maxlen : -1;
-  }
-  const int calls = pool_->alloc_calls() + pool_->realloc_calls();
-  if (ret_.buf != room_buf_ || calls != room_calls_) {
-    room_buf_ = ret_.buf;
-    room_calls_ = calls;
+    room_size_ =
+        ret_.buf == reinterpret_cast<const char*>(fixed_.get() + kGuard) ? fixed_size_ : -1;
+  } else {
     room_size_ = ret_.buf == nullptr ? -1 : pool_->block_size(ret_.buf);
   }
-  return room_size_;
 }
 
 bool ResultArea::guards_intact() const {
