@@ -139,6 +139,11 @@ constexpr OptionSpec kOptions[] = {
      [](Parse& p, const std::string&) { p.options.show = true; }},
 };
 
+// take_short_options() gives a short option no value.
+static_assert(std::ranges::none_of(kOptions, [](const OptionSpec& o) {
+  return o.short_name != '\0' && o.value_name != nullptr;
+}));
+
 // The options whose long name begins with `name`; the one named exactly
 // when there is one, as getopt_long takes it.
 std::vector<const OptionSpec*> long_options_from(std::string_view name) {
@@ -248,25 +253,12 @@ void take_long_option(Parse& p, const std::vector<std::string>& args, size_t& i)
   }
 }
 
-// Reads "-z", "-hz" at args[i]; an option that takes a value takes the rest
-// of the argument, or else the next one.
-void take_short_options(Parse& p, const std::vector<std::string>& args, size_t& i) {
-  const std::string& arg = args[i];
+// Reads "-z", "-hz": every short option is one without a value.
+void take_short_options(Parse& p, const std::string& arg) {
   for (size_t k = 1; k < arg.size(); ++k) {
     const OptionSpec* spec = short_option(arg[k]);
     if (spec == nullptr) throw UsageError(unknown_option(std::string("-") + arg[k], ""));
-    if (spec->value_name == nullptr) {
-      apply(p, *spec, "");
-      continue;
-    }
-    if (k + 1 < arg.size()) {
-      apply(p, *spec, arg.substr(k + 1));
-    } else if (i + 1 < args.size()) {
-      apply(p, *spec, args[++i]);
-    } else {
-      throw UsageError(std::string("-") + arg[k] + " needs a value");
-    }
-    return;
+    apply(p, *spec, "");
   }
 }
 
@@ -331,7 +323,7 @@ Options parse_options(const std::vector<std::string>& args) {
     } else if (a.starts_with("--")) {
       take_long_option(p, args, i);
     } else {
-      take_short_options(p, args, i);
+      take_short_options(p, a);
     }
   }
   if (p.only) {
