@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,25 @@ TEST_F(QvohostQuotingTest, PathsAreQuotedInMessagesAndOutput) {
     EXPECT_EQ(r.err, c.err);
     expect_printable_lines(r.out);
   }
+}
+
+// The dynamic loader's reason names a symbol the module asks for: a copy of
+// the module that asks for memchr under a name with an escape sequence, a
+// newline and a byte above 0x7F.
+TEST_F(QvohostQuotingTest, TheDynamicLoadersReasonIsEscaped) {
+  std::string bytes = testsupport::slurp(QVO_MODULE_PATH);
+  const std::string wanted("\0memchr\0", 8);
+  const size_t at = bytes.find(wanted);
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, wanted.size(), std::string("\0m\x1b[\n\xe9r\0", 8));
+  const std::string path = dir_ / "asks.so";
+  std::ofstream(path, std::ios::binary) << bytes;
+
+  const Process r = qvohost({"--module", path, "fmtc", "AB", "x"});
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_EQ(lines(r.err), 1U) << r.err;
+  EXPECT_NE(r.err.find(R"(undefined symbol: m\x1B[\n\xE9r)"), std::string::npos) << r.err;
+  expect_printable_lines(r.err);
 }
 
 // A module's texts: the image block's fields, the copyright, the version
