@@ -59,6 +59,7 @@ bool MemPool::take_failure() {
 
 void* MemPool::allocate(int64_t size, int64_t flags) {
   ++alloc_calls_;
+  ++changes_;
   last_size_ = size;
   last_flags_ = flags;
   if (size < 0) fatal("module pool: alloc of negative size %lld", static_cast<long long>(size));
@@ -73,6 +74,7 @@ void* MemPool::allocate(int64_t size, int64_t flags) {
 
 void* MemPool::reallocate(void* old, int64_t size, int64_t flags) {
   ++realloc_calls_;
+  ++changes_;
   last_size_ = size;
   last_flags_ = flags;
   if (size < 0) fatal("module pool: realloc to negative size %lld", static_cast<long long>(size));

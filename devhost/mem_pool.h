@@ -30,6 +30,9 @@ class MemPool {
   [[nodiscard]] int realloc_calls() const { return realloc_calls_; }
   [[nodiscard]] int64_t last_size() const { return last_size_; }
   [[nodiscard]] int64_t last_flags() const { return last_flags_; }
+  // Counts the calls of alloc and realloc, which alone change a block; for
+  // whoever keeps a block's size, to see that it may have changed.
+  [[nodiscard]] const uint64_t& changes() const { return changes_; }
   [[nodiscard]] size_t live_blocks() const { return blocks_.size(); }
   [[nodiscard]] bool owns(const void* p) const { return blocks_.contains(const_cast<void*>(p)); }
   // Size of a live block, or -1 when the pool did not hand it out.
@@ -57,6 +60,7 @@ class MemPool {
   int failures_ = 0;
   int alloc_calls_ = 0;
   int realloc_calls_ = 0;
+  uint64_t changes_ = 0;
   int64_t last_size_ = 0;
   int64_t last_flags_ = 0;
 };

@@ -1,12 +1,15 @@
 #include "devhost/result_area.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "devhost/fatal.h"
 
 namespace devhost {
 
-ResultArea::ResultArea(Pooled options) : pool_(std::make_unique<MemPool>()) {
+ResultArea::ResultArea(Pooled options)
+    : pool_(std::make_unique<MemPool>()), pool_changes_(&pool_->changes()) {
   if (options.maxlen < 0 || options.cap < 0) fatal("result area: negative maxlen or capacity");
   ret_.maxlen = options.maxlen;
   ret_.len = kUnsetLen;
@@ -23,14 +26,31 @@ ResultArea::ResultArea(Fixed options) {
   fixed_ = std::make_unique<uint8_t[]>(total);
   std::memset(fixed_.get(), kGuardByte, total);
   std::memset(fixed_.get() + kGuard, kFreshByte, static_cast<size_t>(options.maxlen));
+  fixed_size_ = options.maxlen;
   ret_.maxlen = options.maxlen;
   ret_.len = kUnsetLen;
   ret_.buf = reinterpret_cast<char*>(fixed_.get() + kGuard);
 }
 
-std::string_view ResultArea::text() const {
-  if (ret_.buf == nullptr || ret_.len <= 0) return {};
-  return {ret_.buf, static_cast<size_t>(ret_.len)};
+std::string ResultArea::len_fault() const {
+  if (ret_.len <= 0 || text_if_fits().data() != nullptr) return "";
+  look_up_room();  // text_if_fits() need not have, for a len past maxlen
+  const std::string reported =
+      "the module reported a result of " + std::to_string(ret_.len) + " bytes";
+  if (room_size_ < 0) return reported + " in a buffer the host never gave it";
+  return reported + " in a result area that holds " +
+         std::to_string(std::min(room_size_, ret_.maxlen));
+}
+
+void ResultArea::look_up_room() const {
+  room_buf_ = ret_.buf;
+  room_changes_ = *pool_changes_;
+  if (pool_ == nullptr) {
+    room_size_ =
+        ret_.buf == reinterpret_cast<const char*>(fixed_.get() + kGuard) ? fixed_size_ : -1;
+  } else {
+    room_size_ = ret_.buf == nullptr ? -1 : pool_->block_size(ret_.buf);
+  }
 }
 
 bool ResultArea::guards_intact() const {

@@ -21,6 +21,7 @@ struct Answer {
   std::string text;
   int refused = -1;
   int status = 0;
+  std::string fault;  // status 0, but the result the module left cannot be read
 };
 
 std::string number_text(double value) {
@@ -45,6 +46,7 @@ std::string expected(const CheckCase& c) {
 }
 
 std::string answered(const Answer& a) {
+  if (!a.fault.empty()) return a.fault;
   if (a.status == 0) return quoted(a.text);
   if (a.status == RC_FNC_ARGINVALID && a.refused >= 0) {
     return "argument " + std::to_string(a.refused) + " refused";
@@ -73,14 +75,18 @@ Answer call_module(const devhost::Module& module, const CheckCase& c) {
   } else if (c.function == Command::kReadNumber) {
     a.text = number_text(number);
   } else {
-    a.text = std::string(result.text());
+    try {
+      a.text = std::string(result.text());
+    } catch (const devhost::ResultError& e) {
+      a.fault = e.what();
+    }
   }
   return a;
 }
 
 bool matches(const CheckCase& c, const Answer& a) {
   if (c.refused >= 0) return a.status == RC_FNC_ARGINVALID && a.refused == c.refused;
-  return a.status == 0 && a.text == c.want;
+  return a.status == 0 && a.fault.empty() && a.text == c.want;
 }
 
 }  // namespace

@@ -2,46 +2,32 @@
 
 #include <dlfcn.h>
 
-#include <cctype>
+#include <cstring>
 #include <ctime>
 #include <string>
 
 #include "devhost/loader/sha256.h"
+#include "devhost/qvohost/quote.h"
 
 namespace qvohost {
 namespace {
 
-// A fixed-size text field up to its first NUL, in quotes, unprintable bytes escaped.
-std::string field(const char* p, size_t size) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "\"";
-  for (size_t i = 0; i < size && p[i] != '\0'; ++i) {
-    const auto c = static_cast<unsigned char>(p[i]);
-    if (std::isprint(c)) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
-    }
-  }
-  return out + "\"";
-}
+// A fixed-size text field up to its first NUL, quoted.
+std::string field(const char* p, size_t size) { return quoted({p, strnlen(p, size)}, kWhole); }
 
-// A text the module points at, checked to lie in it (LoadError otherwise).
+// A text the module points at, checked to lie in it (LoadError otherwise), quoted.
 std::string text(const devhost::Module& module, const char* p, const char* what) {
   const auto t = module.text(p, what);
-  if (!t) return "(null)";
-  std::string out = "\"";
-  out.append(*t);
-  out.push_back('"');
-  return out;
+  return t ? quoted(*t, kWhole) : "(null)";
 }
 
-// The exported name at an address of the module, or the address.
+// The exported name at an address of the module (a name the module holds,
+// so escaped as a message is), or the address.
 std::string name_of(const void* address) {
   if (address == nullptr) return "(null)";
   Dl_info info{};
   if (dladdr(address, &info) != 0 && info.dli_sname != nullptr && info.dli_saddr == address) {
-    return info.dli_sname;
+    return printable(info.dli_sname);
   }
   return std::to_string(reinterpret_cast<uintptr_t>(address));
 }
@@ -153,7 +139,7 @@ void print_file(const devhost::ElfFile& file, std::ostream& out) {
 }  // namespace
 
 void print_info(const devhost::Module& module, std::ostream& out) {
-  out << "module           " << module.path() << "\n";
+  out << "module           " << quoted(module.path(), kWhole) << "\n";
   print_file(module.file(), out);
   out << "entry point      " << name_of(module.symbol("mcn_main")) << " (ELF entry 0x" << std::hex
       << module.elf_entry() << std::dec << ")\n";

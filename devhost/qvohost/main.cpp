@@ -15,6 +15,7 @@
 #include "devhost/qvohost/module_path.h"
 #include "devhost/qvohost/options.h"
 #include "devhost/qvohost/output.h"
+#include "devhost/qvohost/quote.h"
 #include "devhost/qvohost/runner.h"
 #include "devhost/qvohost/stream.h"
 #include "devhost/qvohost/version.h"
@@ -64,8 +65,14 @@ int run_info(const ModulePath& module_path) {
 
 // qvohost's own line comes first, so that it is printed even when the
 // module cannot be loaded (that error follows on standard error, exit 3).
+// No module file at all is no error of --version: it says where it looked.
 int run_version(const ModulePath& module_path) {
   if (!write_out(version_line())) return write_failed();
+  if (!module_path.path.empty() && !file_exists(module_path.path)) {
+    const bool written =
+        write_out(missing_module_line(module_path.path, origin_words(module_path.origin)));
+    return written ? 0 : write_failed();
+  }
   devhost::Host host;
   const devhost::Module module(loadable(module_path), host);
   print_module_version(module, std::cout);
@@ -132,7 +139,7 @@ int run(const std::vector<std::string>& args) {
     return kExitLoad;
   } catch (const std::exception& e) {
     // A module that lacks something besides loading, or no memory left.
-    (void)std::fprintf(stderr, "qvohost: %s\n", e.what());
+    (void)std::fprintf(stderr, "qvohost: %s\n", printable(e.what()).c_str());
     return kExitRefused;
   }
 }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "devhost/qvohost/quote.h"
+
 namespace qvohost {
 namespace {
 
@@ -52,14 +54,16 @@ ModulePath find_module(const std::string& option) {
   return {installed.lexically_normal().string(), ModuleOrigin::kInstalled};
 }
 
+std::string origin_words(ModuleOrigin origin) { return describe(origin); }
+
 std::string load_error_message(const devhost::LoadError& error, ModuleOrigin origin) {
   if (error.path().empty()) {
     return "cannot load the module (looked for beside the command, whose folder is unknown "
            "without /proc): " +
-           error.reason();
+           printable(error.reason());
   }
-  return "cannot load the module " + error.path() + " (" + describe(origin) +
-         "): " + error.reason();
+  return "cannot load the module " + quoted(error.path(), kWhole) + " (" + describe(origin) +
+         "): " + printable(error.reason());
 }
 
 }  // namespace qvohost

@@ -23,8 +23,13 @@ struct ModulePath {
 // the path is then empty (never a file in the current folder).
 ModulePath find_module(const std::string& option);
 
-// "cannot load the module PATH (from $QVO_MODULE): REASON", one line; for
-// an empty path, that the command's folder is unknown without /proc.
+// Where the path came from: "from the command line", "from $QVO_MODULE",
+// "beside the command" or "in the installed module folder".
+std::string origin_words(ModuleOrigin origin);
+
+// "cannot load the module 'PATH' (from $QVO_MODULE): REASON", one line, the
+// path quoted and the reason escaped as quote.h says; for an empty path, that
+// the command's folder is unknown without /proc.
 std::string load_error_message(const devhost::LoadError& error, ModuleOrigin origin);
 
 }  // namespace qvohost

@@ -1,5 +1,7 @@
 #include "devhost/qvohost/options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -11,9 +13,12 @@ namespace qvohost {
 namespace {
 
 // What the command line asks for, as it is read.
+struct OptionSpec;
+
 struct Parse {
   Options options;
-  std::optional<Command> only;  // --help or --version: nothing else is run
+  std::optional<Command> only;            // --help or --version: nothing else is run
+  std::vector<const OptionSpec*> valued;  // the options given a value so far
 };
 
 // The commands, in the order --help lists them. `take_operands` checks and
@@ -62,7 +67,11 @@ void take_conversion(Options& o, const std::vector<std::string>& pos, const Comm
 // info and check: an optional MODULE, in place of --module.
 void take_module(Options& o, const std::vector<std::string>& pos, const CommandSpec& spec) {
   if (pos.size() > 2) throw UsageError(std::string(spec.name) + " takes at most one MODULE");
-  if (pos.size() == 2) o.module = pos[1];
+  if (pos.size() < 2) return;
+  if (!o.module.empty()) {
+    throw UsageError(std::string(spec.name) + " takes its MODULE or --module, not both");
+  }
+  o.module = pos[1];
 }
 
 constexpr CommandSpec kCommands[] = {
@@ -102,8 +111,9 @@ constexpr OptionSpec kOptions[] = {
      [](Parse& p, const std::string&) { p.only = Command::kHelp; }},
     {'\0', "version", nullptr,
      "print qvohost's version, then the module's release\n"
-     "and GNU build ID (exit 3 when the module cannot be\n"
-     "loaded)",
+     "and GNU build ID; with no module file, where it was\n"
+     "looked for (exit 3 when a module file is there and\n"
+     "cannot be loaded)",
      [](Parse& p, const std::string&) { p.only = Command::kVersion; }},
     {'\0', "module", "PATH",
      "the module to load (a PATH without / is in the\n"
@@ -129,11 +139,20 @@ constexpr OptionSpec kOptions[] = {
      [](Parse& p, const std::string&) { p.options.show = true; }},
 };
 
-const OptionSpec* long_option(std::string_view name) {
+// take_short_options() gives a short option no value.
+static_assert(std::ranges::none_of(kOptions, [](const OptionSpec& o) {
+  return o.short_name != '\0' && o.value_name != nullptr;
+}));
+
+// The options whose long name begins with `name`; the one named exactly
+// when there is one, as getopt_long takes it.
+std::vector<const OptionSpec*> long_options_from(std::string_view name) {
+  std::vector<const OptionSpec*> found;
   for (const auto& o : kOptions) {
-    if (name == o.long_name) return &o;
+    if (name == o.long_name) return {&o};
+    if (!name.empty() && std::string_view(o.long_name).starts_with(name)) found.push_back(&o);
   }
-  return nullptr;
+  return found;
 }
 
 const OptionSpec* short_option(char name) {
@@ -143,14 +162,52 @@ const OptionSpec* short_option(char name) {
   return nullptr;
 }
 
-// "-" followed only by letters of short options ("-z", "-hz"). Any other
-// argument that starts with one "-" ("-", "-1.5", "-abc") is an operand.
+// Edits (a byte put in, left out or changed) that turn a into b.
+size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// "unknown option '--maxln': did you mean --maxlen?" for a near miss of one
+// long option; else the hint for a value that begins with -.
+std::string unknown_option(const std::string& shown, std::string_view long_name) {
+  const std::string message = "unknown option " + quoted(shown);
+  for (const auto& o : kOptions) {
+    if (!long_name.empty() && edit_distance(long_name, o.long_name) <= 2) {
+      return message + ": did you mean --" + o.long_name + "?";
+    }
+  }
+  return message + ": a value that begins with - goes after --";
+}
+
+std::string ambiguous_option(const std::string& shown,
+                             const std::vector<const OptionSpec*>& found) {
+  std::string message = "ambiguous option " + quoted(shown) + ": ";
+  for (size_t i = 0; i < found.size(); ++i) {
+    if (i > 0) message += i + 1 == found.size() ? " or " : ", ";
+    message += std::string("--") + found[i]->long_name;
+  }
+  return message;
+}
+
+// "-" alone and a number ("-5", "-1.5", "-.5", "-1e3", "-inf", and "-5x",
+// which then fails as a number) are operands; any other argument that begins
+// with one "-" holds short options.
 bool is_short_options(const std::string& arg) {
   if (arg.size() < 2 || arg[0] != '-' || arg[1] == '-') return false;
-  for (size_t i = 1; i < arg.size(); ++i) {
-    if (short_option(arg[i]) == nullptr) return false;
-  }
-  return true;
+  const auto second = static_cast<unsigned char>(arg[1]);
+  if (std::isdigit(second) != 0 || second == '.') return false;
+  return !parse_number_value(arg).has_value();
 }
 
 const CommandSpec& command_named(const std::string& name) {
@@ -160,28 +217,49 @@ const CommandSpec& command_named(const std::string& name) {
   throw UsageError("unknown command " + quoted(name));
 }
 
-// Reads "--name", "--name=value" or "--name value" at args[i]; moves i past
-// a value taken from the next argument.
+// Gives the option its value (empty for one that takes none); a value given
+// a second time is refused, whatever form either time took.
+void apply(Parse& p, const OptionSpec& spec, const std::string& value) {
+  if (spec.value_name != nullptr) {
+    for (const OptionSpec* given : p.valued) {
+      if (given == &spec) throw UsageError(std::string("--") + spec.long_name + " is given twice");
+    }
+    p.valued.push_back(&spec);
+  }
+  spec.apply(p, value);
+}
+
+// Reads "--name", "--name=value" or "--name value" at args[i], where name
+// may be any unambiguous beginning of an option's name; moves i past a value
+// taken from the next argument.
 void take_long_option(Parse& p, const std::vector<std::string>& args, size_t& i) {
   const std::string& arg = args[i];
   const size_t eq = arg.find('=');
   const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-  const OptionSpec* spec = long_option(name);
-  if (spec == nullptr) {
-    throw UsageError("unknown option " + quoted("--" + name) +
-                     ": a value that begins with - goes after --");
+  const auto found = long_options_from(name);
+  if (found.empty()) throw UsageError(unknown_option("--" + name, name));
+  if (found.size() > 1) throw UsageError(ambiguous_option("--" + name, found));
+  const OptionSpec& spec = *found[0];
+  const std::string long_name = std::string("--") + spec.long_name;
+  if (spec.value_name == nullptr) {
+    if (eq != std::string::npos) throw UsageError(long_name + " takes no value");
+    apply(p, spec, "");
+  } else if (eq != std::string::npos) {
+    apply(p, spec, arg.substr(eq + 1));
+  } else if (i + 1 < args.size()) {
+    apply(p, spec, args[++i]);
+  } else {
+    throw UsageError(long_name + " needs a value");
   }
-  if (spec->value_name == nullptr) {
-    if (eq != std::string::npos) throw UsageError("--" + name + " takes no value");
-    spec->apply(p, "");
-    return;
+}
+
+// Reads "-z", "-hz": every short option is one without a value.
+void take_short_options(Parse& p, const std::string& arg) {
+  for (size_t k = 1; k < arg.size(); ++k) {
+    const OptionSpec* spec = short_option(arg[k]);
+    if (spec == nullptr) throw UsageError(unknown_option(std::string("-") + arg[k], ""));
+    apply(p, *spec, "");
   }
-  if (eq != std::string::npos) {
-    spec->apply(p, arg.substr(eq + 1));
-    return;
-  }
-  if (i + 1 >= args.size()) throw UsageError("--" + name + " needs a value");
-  spec->apply(p, args[++i]);
 }
 
 // Appends `summary` from column `column`, its later lines indented to it.
@@ -245,7 +323,7 @@ Options parse_options(const std::vector<std::string>& args) {
     } else if (a.starts_with("--")) {
       take_long_option(p, args, i);
     } else {
-      for (size_t k = 1; k < a.size(); ++k) short_option(a[k])->apply(p, "");
+      take_short_options(p, a);
     }
   }
   if (p.only) {
@@ -267,8 +345,10 @@ std::string usage_text() {
   text += "\n";
   text += options_text();
   text += R"(
---module PATH and --maxlen N work as well. An argument that begins with a
-single - and is no option (-, -1.5) is an operand.
+--module PATH and --maxlen N work as well, and so does any unambiguous
+beginning of a long option's name (--max=100). An option's value is given
+once. - alone and a number that begins with - (-1.5, -inf) are operands; any
+other argument that begins with a single - holds short options.
 
 A VALUE of - reads standard input: one value a line, one result a line. A CR
 right before the newline is dropped. A line that fails is reported on standard
@@ -294,6 +374,10 @@ own: a module that crashes while it loads is reported, exit 3. The conversions
 and --version load it directly, and such a module ends them with its signal.
 Loading a module needs /proc. A library the module needs must be on the
 library path: $ORIGIN in its run path does not name its folder.
+
+Texts from outside qvohost (values, names, paths, the module's texts) are
+shown in single quotes; a byte outside printable ASCII is escaped (\n, \r, \t,
+else \xHH, bytes above 0x7F too), and so are the quote and the backslash.
 
 Examples:
   qvohost fmtc AB '$HEX4.'            # 4142

@@ -5,9 +5,14 @@
 namespace qvohost {
 namespace {
 
-constexpr size_t kMostShown = 64;
+bool plain(unsigned char c) { return c >= 0x20 && c < 0x7F; }
 
-void append_escaped(std::string& out, unsigned char c) {
+// Appends c, escaped when it is not printable ASCII.
+void append_printable(std::string& out, unsigned char c) {
+  if (plain(c)) {
+    out.push_back(static_cast<char>(c));
+    return;
+  }
   switch (c) {
     case '\n':
       out += "\\n";
@@ -18,17 +23,8 @@ void append_escaped(std::string& out, unsigned char c) {
     case '\t':
       out += "\\t";
       return;
-    case '\'':
-    case '\\':
-      out.push_back('\\');
-      out.push_back(static_cast<char>(c));
-      return;
     default:
       break;
-  }
-  if (c >= 0x20 && c != 0x7F) {
-    out.push_back(static_cast<char>(c));
-    return;
   }
   char hex[5];
   (void)std::snprintf(hex, sizeof hex, "\\x%02X", c);
@@ -37,13 +33,23 @@ void append_escaped(std::string& out, unsigned char c) {
 
 }  // namespace
 
-std::string quoted(std::string_view text) {
-  const bool shortened = text.size() > kMostShown;
-  const std::string_view shown = shortened ? text.substr(0, kMostShown) : text;
+std::string quoted(std::string_view text, size_t most) {
+  const bool shortened = text.size() > most;
+  const std::string_view shown = shortened ? text.substr(0, most) : text;
   std::string out = "'";
-  for (const char c : shown) append_escaped(out, static_cast<unsigned char>(c));
+  for (const char c : shown) {
+    if (c == '\'' || c == '\\') out.push_back('\\');
+    append_printable(out, static_cast<unsigned char>(c));
+  }
   out.push_back('\'');
   if (shortened) out += "... (" + std::to_string(text.size()) + " bytes)";
+  return out;
+}
+
+std::string printable(std::string_view message) {
+  std::string out;
+  out.reserve(message.size());
+  for (const char c : message) append_printable(out, static_cast<unsigned char>(c));
   return out;
 }
 

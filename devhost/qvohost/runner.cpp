@@ -93,6 +93,13 @@ Outcome Runner::run(std::string_view value) {
   std::string_view text;
   const int status = call(text);
   if (status != 0) return failure(status, call_.marked(), value);
+  if (text.data() == nullptr && result_.record()->len > 0 &&
+      options_.command != Command::kReadNumber) {
+    Outcome out;
+    out.faulty = true;
+    out.message = result_.len_fault();
+    return out;
+  }
   Outcome out;
   out.ok = true;
   out.text = text;
@@ -113,7 +120,8 @@ Outcome Runner::run(std::string_view value) {
       call_function(module_, options_.command, call_.get(), result_.record(), &number);
   if (status != 0) return status;
   if (options_.command != Command::kReadNumber) {
-    text = result_.text();
+    // A length the area cannot hold leaves text null, for run() to report.
+    text = result_.text_if_fits();
   } else {
     text = std::string_view(number_text_, static_cast<size_t>(format_double(number, number_text_)));
   }

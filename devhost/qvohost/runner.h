@@ -33,6 +33,7 @@ struct Outcome {
   bool argument_error = false;  // an argument other than the value was refused
   bool cut = false;             // ok, but the result lost its end or the value was read in part
   bool withheld = false;        // ok, but not printed: it holds the end-of-result byte
+  bool faulty = false;          // status 0, but the module's result length is more than it holds
 };
 
 // A value refused before any call: bytes long, more than `most`.

@@ -17,4 +17,12 @@ std::string version_line();
 // version record, after the lines that need none.
 void print_module_version(const devhost::Module& module, std::ostream& out);
 
+// False only when nothing is at `path` (no such file, or a folder on the way
+// is none): other failures are for the loader to name.
+bool file_exists(const std::string& path);
+
+// In place of the module's lines when there is no module file: where it was
+// looked for ("module   none: no file 'PATH' (beside the command)").
+std::string missing_module_line(const std::string& path, const std::string& origin);
+
 }  // namespace qvohost

@@ -13,7 +13,11 @@
 // runs on for more entries than a host takes. BROKEN_WRONG_ANSWERS loads and
 // answers every call, wrongly. The constructor of BROKEN_CRASHING_CONSTRUCTOR
 // dies with SIGSEGV while the dynamic loader runs it; BROKEN_NEEDS_BESIDE
-// needs a library that lies beside it (see CMakeLists.txt).
+// needs a library that lies beside it (see CMakeLists.txt). BROKEN_LONG_RESULT answers as it does but
+// reports the value's whole length, however little of it the result area
+// holds. BROKEN_RAW_TEXTS loads and works as BROKEN_WRONG_ANSWERS does but
+// refuses numbers to format; its texts and the name of that routine hold
+// control bytes and bytes above 0x7F.
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -47,7 +51,7 @@ int refuse_call() { return 1; }
 void* qvowupif() { return nullptr; }
 #elif defined(BROKEN_WILD_TABLE)
 void* qvowupif() { return reinterpret_cast<void*>(kWild); }
-#elif defined(BROKEN_WRONG_ANSWERS)
+#elif defined(BROKEN_WRONG_ANSWERS) || defined(BROKEN_LONG_RESULT) || defined(BROKEN_RAW_TEXTS)
 // Every call succeeds and answers the value itself, as far as the result
 // buffer already holds it: right only where a conversion leaves the value
 // unchanged. Numbers read as 0 and format as an empty text.
@@ -59,6 +63,9 @@ static int echo_value(FNCCALL* call, RETSTG* ret) {
     if (n > ret->cap) n = ret->cap;
     if (n > ret->maxlen) n = ret->maxlen;
     std::memcpy(ret->buf, value->data, static_cast<size_t>(n));
+#if defined(BROKEN_LONG_RESULT)
+    n = value->len;
+#endif
   }
   ret->len = n;
   return 0;
@@ -67,11 +74,24 @@ static int read_zero(FNCCALL* /*call*/, double* result) {
   *result = 0;
   return 0;
 }
+#if defined(BROKEN_RAW_TEXTS)
+// A routine that refuses every call, exported under a name that holds an
+// escape sequence and a byte above 0x7F; the compiler cannot spell the name,
+// so the routine and a pointer to it are written in assembly.
+#define RAW_NAME "\"fn\x1b[7m\xe9\""
+asm(".text\n.globl " RAW_NAME "\n.type " RAW_NAME ", @function\n" RAW_NAME
+    ":\n  movl $1, %eax\n  ret\n.size " RAW_NAME ", .-" RAW_NAME
+    "\n.section .data.rel.ro\n.p2align 3\nraw_named_routine: .quad " RAW_NAME "\n.text\n");
+extern void* const raw_named_routine;
+#endif
 void* qvowupif() {
   static FNCTAB table{};
   table.fncinpc = reinterpret_cast<void*>(echo_value);
   table.fncinpn = reinterpret_cast<void*>(read_zero);
   table.fncput_c = table.fncput_n = reinterpret_cast<void*>(echo_value);
+#if defined(BROKEN_RAW_TEXTS)
+  table.fncput_n = raw_named_routine;
+#endif
   return &table;
 }
 #else
@@ -143,6 +163,9 @@ const MCNINFO vi_mcn = [] {
   m.pcns = kEntries;
 #if defined(BROKEN_WILD_COPYRIGHT)
   m.copyright = reinterpret_cast<const char*>(kWild);
+#elif defined(BROKEN_RAW_TEXTS)
+  m.copyright = "(c)\xA9\x1B[2J";
+  for (int i = 0; i < 5; ++i) m.release[i] = "\x1B]0;"[i];
 #endif
   return m;
 }();
@@ -157,6 +180,8 @@ void rzvercn1(void* out) {
   std::memset(out, 0, sizeof(VERCON));
 #if defined(BROKEN_WILD_VERSION_TEXT)
   static_cast<VERCON*>(out)->hotfix = reinterpret_cast<const char*>(kWild);
+#elif defined(BROKEN_RAW_TEXTS)
+  static_cast<VERCON*>(out)->release_id = "1.0\x1B[7m\nqvohost: forged\xE9";
 #endif
 }
 #endif

@@ -68,7 +68,7 @@ TEST_F(ModulePathTest, LoadsTheFileItChecksEvenUnderADollarOriginFolder) {
   const std::string sha = devhost::ElfFile(QVO_MODULE_PATH).sha256();
   EXPECT_NE(info.out.find("sha-256          " + sha + "\n"), std::string::npos)
       << info.out.substr(0, 400);
-  EXPECT_NE(info.out.find("\"QVO_Image_Information=\""), std::string::npos);
+  EXPECT_NE(info.out.find("'QVO_Image_Information='"), std::string::npos);
   EXPECT_EQ(call.exit_code, 0) << call.err;
   EXPECT_EQ(call.out, "4142\n");
 }
@@ -136,7 +136,7 @@ void ModulePathTest::check_load_errors(const std::vector<Fault>& faults) const {
       const Process r = run(p.args, p.env);
       EXPECT_EQ(r.exit_code, 3);
       EXPECT_EQ(r.out, "");
-      EXPECT_EQ(r.err, "qvohost: cannot load the module " + p.path + " (" + p.said +
+      EXPECT_EQ(r.err, "qvohost: cannot load the module '" + p.path + "' (" + p.said +
                            "): " + reason + "\n");
       std::error_code ignored;
       fs::remove_all(p.path, ignored);

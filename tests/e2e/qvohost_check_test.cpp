@@ -80,7 +80,7 @@ TEST(QvohostCheckTest, LoadErrorsAndUsage) {
   EXPECT_EQ(missing.out, "");
   EXPECT_NE(
       missing.err.find(
-          "qvohost: cannot load the module /nonexistent/qvowupif.so (from the command line): "),
+          "qvohost: cannot load the module '/nonexistent/qvowupif.so' (from the command line): "),
       std::string::npos)
       << missing.err;
   EXPECT_EQ(qvohost_check({BROKEN_EYECATCHER_PATH}).exit_code, 3);

@@ -404,8 +404,8 @@ TEST(QvohostTest, InfoAndHelp) {
   const Process info = qvohost({"info", QVO_MODULE_PATH});
   EXPECT_EQ(info.exit_code, 0);
   for (const char* part :
-       {"\"QVO_Image_Information=\"", "[0] pcn_QVOWUPIF  \"qvowupif\"", "routine        qvowupif",
-        "character informat   fncinpc", R"(keys           "version" "::")", "\nbuild id         ",
+       {"'QVO_Image_Information='", "[0] pcn_QVOWUPIF  'qvowupif'", "routine        qvowupif",
+        "character informat   fncinpc", "keys           'version' '::'", "\nbuild id         ",
         "\nsha-256          "}) {
     EXPECT_NE(info.out.find(part), std::string::npos) << part;
   }
@@ -424,7 +424,7 @@ TEST(QvohostTest, OptionForms) {
        2,
        "",
        "malformed width argument"},
-      {{"fmtc", "-abc", "$CHAR"}, 0, "-abc\n", ""},  // no short option: an operand
+      {{"fmtc", "-abc", "$CHAR"}, 2, "", "unknown option '-a'"},  // no short option
       {{"fmtn", "-1.5", "F6.1"}, 0, "  -1.5\n", ""},
       {{"--show=1", "fmtc", "a", "$CHAR"}, 2, "", "--show takes no value"},
       {{"--maxlen=abc", "fmtc", "a", "$CHAR"}, 2, "", "invalid --maxlen"},
@@ -434,7 +434,7 @@ TEST(QvohostTest, OptionForms) {
       {{"--module=", "fmtc", "a", "$CHAR"}, 2, "", "--module needs a PATH"},
       {{"fmtc", "--abc", "$CHAR"}, 2, "", "a value that begins with - goes after --"},
       {{"--help=x"}, 2, "", "--help takes no value"},
-      {{"-x"}, 2, "", "unknown command"},
+      {{"-x"}, 2, "", "unknown option '-x'"},
       {{"fmtc", "a", "$CHAR", "1", "2", "3"}, 2, "", "fmtc takes VALUE FORMAT [WIDTH [DECIMALS]]"},
       {{"readn", "1"}, 2, "", "readn takes VALUE INFORMAT [WIDTH [DECIMALS]]"},
   };
@@ -479,21 +479,21 @@ TEST(QvohostTest, Version) {
   devhost::Host host;
   const devhost::Module module(QVO_MODULE_PATH, host);
   const std::string expected =
-      first + "module   " + QVO_MODULE_PATH + "\nbuild id " +
-      devhost::to_hex(reinterpret_cast<const uint8_t*>(id.data()), id.size()) + "\nrelease  " +
-      module.version().release_id + "\n";
+      first + "module   '" + QVO_MODULE_PATH + "'\nbuild id " +
+      devhost::to_hex(reinterpret_cast<const uint8_t*>(id.data()), id.size()) + "\nrelease  '" +
+      module.version().release_id + "'\n";
   ASSERT_EQ(id.size(), 20U);  // SHA-1, as the build links it
 
   const Case cases[] = {
       {{"--version", std::string("--module=") + QVO_MODULE_PATH}, 0, expected, ""},
       {{"--module", QVO_MODULE_PATH, "fmtc", "a", "--version"}, 0, expected, ""},
       {{"--version", "--module=/nonexistent.so"},
-       3,
-       first,
-       "qvohost: cannot load the module /nonexistent.so (from the command line): "},
+       0,
+       first + "module   none: no file '/nonexistent.so' (from the command line)\n",
+       ""},
       {{"--version", "--module", BROKEN_NO_VERSION_PATH},
        1,
-       first + "module   " + BROKEN_NO_VERSION_PATH + "\nbuild id ",
+       first + "module   '" + BROKEN_NO_VERSION_PATH + "'\nbuild id ",
        "exports no rzvercn1"},
   };
   for (const Case& c : cases) {
@@ -517,25 +517,24 @@ TEST(QvohostTest, InfoOnFaultyModules) {
     std::string err;
   } cases[] = {
       {BROKEN_UNENDED_LIST_PATH, 0,
-       "  [0] pcn_QVOWUPIF  \"qvowupif\"\n  [1] 0x4141414141414141 is no descriptor in the "
+       "  [0] pcn_QVOWUPIF  'qvowupif'\n  [1] 0x4141414141414141 is no descriptor in the "
        "module: the list has no closing null\ndescriptor",
        ""},
       {BROKEN_LONG_LIST_PATH, 0,
-       "  [1023] pcn_QVOWUPIF  \"qvowupif\"\n  no closing null within 1024 entries\ndescriptor",
-       ""},
+       "  [1023] pcn_QVOWUPIF  'qvowupif'\n  no closing null within 1024 entries\ndescriptor", ""},
       {BROKEN_NO_VERSION_PATH, 1, "  [1] null\ndescriptor",
        std::string("qvohost: ") + BROKEN_NO_VERSION_PATH + " exports no rzvercn1\n"},
       {BROKEN_WILD_ENTRY_PATH, 3, "",
-       std::string("qvohost: cannot load the module ") + BROKEN_WILD_ENTRY_PATH +
-           " (from the command line): entry 0 of the entry list (0x4141414141414141) points "
+       std::string("qvohost: cannot load the module '") + BROKEN_WILD_ENTRY_PATH +
+           "' (from the command line): entry 0 of the entry list (0x4141414141414141) points "
            "outside the module\n"},
       {BROKEN_WILD_COPYRIGHT_PATH, 3, "  entry list     mcn_pcns\n",
-       std::string("qvohost: cannot load the module ") + BROKEN_WILD_COPYRIGHT_PATH +
-           " (from the command line): the copyright text (0x4141414141414141) lies outside the "
+       std::string("qvohost: cannot load the module '") + BROKEN_WILD_COPYRIGHT_PATH +
+           "' (from the command line): the copyright text (0x4141414141414141) lies outside the "
            "module\n"},
       {BROKEN_WILD_VERSION_TEXT_PATH, 3, "function table",
-       std::string("qvohost: cannot load the module ") + BROKEN_WILD_VERSION_TEXT_PATH +
-           " (from the command line): the version record's hotfix text (0x4141414141414141) "
+       std::string("qvohost: cannot load the module '") + BROKEN_WILD_VERSION_TEXT_PATH +
+           "' (from the command line): the version record's hotfix text (0x4141414141414141) "
            "lies outside the module\n"},
   };
   for (const auto& c : cases) {

@@ -86,7 +86,7 @@ got=$(env -u QVO_MODULE "$prefix/$bindir/qvohost" check 2>&1) ||
 # A file beside the command comes before the module folder.
 echo "not a module" >"$prefix/$bindir/qvowupif.so"
 if got=$(env -u QVO_MODULE "$prefix/$bindir/qvohost" fmtc AB '$HEX8.' 2>&1) ||
-   [[ $got != *"$prefix/$bindir/qvowupif.so (beside the command): not a shared object"* ]]; then
+   [[ $got != *"'$prefix/$bindir/qvowupif.so' (beside the command): not a shared object"* ]]; then
   problem "qvohost with a file beside it: $got"
 fi
 rm "$prefix/$bindir/qvowupif.so"
@@ -94,7 +94,7 @@ rm "$prefix/$bindir/qvowupif.so"
 info=$(env -u QVO_MODULE "$prefix/$bindir/qvohost" info)
 build_id=$(LC_ALL=C readelf -n "$module" | sed -n 's/^ *Build ID: //p')
 sha=$(sha256sum "$module" | cut -d' ' -f1)
-for line in "module           $(realpath "$module")" "build id         $build_id" \
+for line in "module           '$(realpath "$module")'" "build id         $build_id" \
             "sha-256          $sha"; do
   grep -qxF "$line" <<<"$info" || problem "qvohost info lacks '$line'"
 done

@@ -102,7 +102,7 @@ TEST_F(QvohostBadInput, ModulesItCannotLoad) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     const Exit r = qvohost({"--module", c.path, "fmtc", "a", "$F"});
-    expect_failure(r, 3, "cannot load the module " + c.path + " (from the command line): ");
+    expect_failure(r, 3, "cannot load the module '" + c.path + "' (from the command line): ");
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
     expect_failure(qvohost({"info", c.path}), 3, c.says);
