@@ -59,11 +59,11 @@ TEST(LoadEnvironmentTest, WithoutProcQvohostSaysWhatIsMissingAndWhere) {
            kNeedsProc + "\n"},
       {"module named",
        {"--module", QVO_MODULE_PATH, "fmtn", "1", "F8.2"},
-       std::string("qvohost: cannot load the module ") + QVO_MODULE_PATH +
+       std::string("qvohost: cannot load the module '") + QVO_MODULE_PATH + "'" +
            " (from the command line): " + kNeedsProc + "\n"},
       {"info",
        {"info", QVO_MODULE_PATH},
-       std::string("qvohost: cannot load the module ") + QVO_MODULE_PATH +
+       std::string("qvohost: cannot load the module '") + QVO_MODULE_PATH + "'" +
            " (from the command line): " + kNeedsProc + "\n"},
   };
   for (const auto& c : cases) {
@@ -90,7 +90,7 @@ TEST(LoadEnvironmentTest, AModuleThatNeedsALibraryBesideItSaysWhyItIsNotFound) {
       testsupport::run_command(QVOHOST_PATH, {"info", NEEDS_BESIDE_PATH}, "", plain);
   EXPECT_EQ(refused.exit_code, 3);
   EXPECT_EQ(refused.err,
-            std::string("qvohost: cannot load the module ") + NEEDS_BESIDE_PATH +
+            std::string("qvohost: cannot load the module '") + NEEDS_BESIDE_PATH + "'" +
                 " (from the command line): the dynamic loader refused it: libbeside_library.so: "
                 "cannot open shared object file: No such file or directory (its run path "
                 "\"$ORIGIN\" cannot name the module's folder: loaded through its open file, the "
@@ -100,7 +100,7 @@ TEST(LoadEnvironmentTest, AModuleThatNeedsALibraryBesideItSaysWhyItIsNotFound) {
   const Exit loaded =
       testsupport::run_command(QVOHOST_PATH, {"info", NEEDS_BESIDE_PATH}, "", with_path);
   EXPECT_EQ(loaded.exit_code, 0) << loaded.err;
-  EXPECT_NE(loaded.out.find("\"QVO_Image_Information=\""), std::string::npos);
+  EXPECT_NE(loaded.out.find("'QVO_Image_Information='"), std::string::npos);
 }
 
 }  // namespace

@@ -183,7 +183,7 @@ TEST_F(LoadTrialTest, QvohostReportsAModuleThatCrashesWhileLoading) {
       EXPECT_EQ(r.exit_code, 3);
       EXPECT_EQ(r.out, "");
       const std::string said =
-          "qvohost: cannot load the module " + c.path + " (from the command line): " + c.reason;
+          "qvohost: cannot load the module '" + c.path + "' (from the command line): " + c.reason;
       EXPECT_TRUE(r.err.ends_with(said + "\n")) << r.err;
       EXPECT_EQ(r.err.find("qvohost:"), r.err.size() - said.size() - 1) << r.err;
     }

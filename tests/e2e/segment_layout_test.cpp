@@ -149,7 +149,7 @@ TEST(SegmentLayoutTest, RefusesWhatTheDynamicLoaderWouldMapDifferently) {
         QVOHOST_PATH, {"info", "--module=" + path}, "", testsupport::environment_with_module(""));
     EXPECT_EQ(r.exit_code, 3) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "qvohost: cannot load the module " + path +
+    EXPECT_EQ(r.err, "qvohost: cannot load the module '" + path + "'" +
                          " (from the command line): a malformed shared object: " + c.message +
                          "\n");
     (void)std::remove(path.c_str());
