@@ -1,7 +1,9 @@
 // qvohost: runs the four functions of a qvowupif module from the shell, through
 // the same path the QVO host takes (see devhost/README.md).
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -15,6 +17,7 @@
 #include "devhost/qvohost/options.h"
 #include "devhost/qvohost/output.h"
 #include "devhost/qvohost/runner.h"
+#include "devhost/qvohost/standard_descriptors.h"
 #include "devhost/qvohost/stream.h"
 #include "devhost/qvohost/version.h"
 
@@ -25,46 +28,44 @@ constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitLoad = 3;
 
-// A full disk or a closed pipe shows only when the output is flushed.
-int write_failed() {
-  (void)std::fprintf(stderr, "qvohost: cannot write the results\n");
+// 0 when `text`, and all written to standard output before it (std::cout
+// included: it writes through stdout), went out; else 1, with the reason.
+int write_out(std::string_view text = {}) {
+  const int why = write_all(stdout, text);
+  if (why == 0) return 0;
+  report_write_error(stderr, why);
   return kExitRefused;
-}
-
-bool write_out(std::string_view text) {
-  (void)std::fwrite(text.data(), 1, text.size(), stdout);
-  return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
 }
 
 int run_info(const std::string& module_path) {
   devhost::Host host;
   const devhost::Module module(module_path, host);
   print_info(module, std::cout);
-  return std::cout.flush() ? 0 : write_failed();
+  return write_out();
 }
 
 // qvohost's own line comes first, so that it is printed even when the
 // module cannot be loaded (that error follows on standard error, exit 3).
 int run_version(const std::string& module_path) {
-  if (!write_out(version_line())) return write_failed();
+  if (write_out(version_line()) != 0) return kExitRefused;
   devhost::Host host;
   const devhost::Module module(module_path, host);
   print_module_version(module, std::cout);
-  return std::cout.flush() ? 0 : write_failed();
+  return write_out();
 }
 
 int run_conversion(const Options& o, const std::string& module_path) {
   Runner runner(o, module_path);
   if (o.value == "-") {
-    return stream_lines(runner, {.show = o.show, .zero_terminated = o.zero_terminated}, stdin,
-                        stdout, stderr);
+    return stream_lines(runner, {.show = o.show, .zero_terminated = o.zero_terminated},
+                        STDIN_FILENO, stdout, stderr);
   }
   // A single result is printed whole, whatever bytes it holds.
   const Outcome outcome = runner.run(o.value);
   if (outcome.ok || o.show) {
     std::string line;
     append_result(line, outcome, o.show, o.zero_terminated ? '\0' : '\n');
-    if (!write_out(line)) return write_failed();
+    if (write_out(line) != 0) return kExitRefused;
   }
   if (!outcome.ok || outcome.cut)
     (void)std::fprintf(stderr, "qvohost: %s\n", outcome.message.c_str());
@@ -72,6 +73,11 @@ int run_conversion(const Options& o, const std::string& module_path) {
 }
 
 int run(const std::vector<std::string>& args) {
+  if (!hold_closed_standard_descriptors()) {
+    (void)std::fprintf(stderr, "qvohost: cannot hold a closed standard descriptor: %s\n",
+                       std::strerror(errno));
+    return kExitRefused;
+  }
   Options o;
   try {
     o = parse_options(args);
@@ -84,7 +90,7 @@ int run(const std::vector<std::string>& args) {
   try {
     switch (o.command) {
       case Command::kHelp:
-        return write_out(usage_text()) ? 0 : write_failed();
+        return write_out(usage_text());
       case Command::kVersion:
         return run_version(module.path);
       case Command::kInfo:

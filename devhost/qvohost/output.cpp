@@ -1,5 +1,8 @@
 #include "devhost/qvohost/output.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "devhost/qvohost/quote.h"
 
 namespace qvohost {
@@ -24,6 +27,24 @@ void append_result(std::string& out, const Outcome& outcome, bool show, char end
                " marked=" + std::to_string(outcome.marked));
   }
   out.push_back(end);
+}
+
+int write_all(std::FILE* file, std::string_view text) {
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
+                       std::fflush(file) == 0 && std::ferror(file) == 0;
+  if (written) return 0;
+  return errno != 0 ? errno : EIO;
+}
+
+void report_write_error(std::FILE* err, int why) {
+  (void)std::fprintf(err, "qvohost: cannot write the results: %s\n", std::strerror(why));
+}
+
+bool ResultWriter::push() {
+  if (error_ == 0) error_ = write_all(file_, held_);
+  held_.clear();
+  return error_ == 0;
 }
 
 }  // namespace qvohost
