@@ -29,20 +29,27 @@ void append_result(std::string& out, const Outcome& outcome, bool show, char end
   out.push_back(end);
 }
 
-int write_all(std::FILE* file, std::string_view text) {
+namespace {
+
+// 0, or the errno of the write that failed.
+int write_text(std::FILE* file, std::string_view text, bool flush) {
   errno = 0;
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
-                       std::fflush(file) == 0 && std::ferror(file) == 0;
+                       (!flush || std::fflush(file) == 0) && std::ferror(file) == 0;
   if (written) return 0;
   return errno != 0 ? errno : EIO;
 }
+
+}  // namespace
+
+int write_all(std::FILE* file, std::string_view text) { return write_text(file, text, true); }
 
 void report_write_error(std::FILE* err, int why) {
   (void)std::fprintf(err, "qvohost: cannot write the results: %s\n", std::strerror(why));
 }
 
-bool ResultWriter::push() {
-  if (error_ == 0) error_ = write_all(file_, held_);
+bool ResultWriter::write_held(bool flush) {
+  if (error_ == 0) error_ = write_text(file_, held_, flush);
   held_.clear();
   return error_ == 0;
 }

@@ -30,15 +30,18 @@ class ResultWriter {
   explicit ResultWriter(std::FILE* file) : file_(file) { held_.reserve(kBlock * 2); }
 
   std::string& held() { return held_; }
-  // Writes what is held once it makes a block. False after a write error.
-  bool write_if_full() { return held_.size() < kBlock ? error_ == 0 : push(); }
+  // Writes what is held once it makes a block (the file may keep some of it
+  // in its buffer). False after a write error.
+  bool write_if_full() { return held_.size() < kBlock ? error_ == 0 : write_held(false); }
   // Writes what is held and flushes the file. False after a write error.
-  bool push();
+  bool push() { return write_held(true); }
   // The errno of the first write that failed, or 0.
   [[nodiscard]] int error() const { return error_; }
 
  private:
   static constexpr size_t kBlock = size_t{1} << 16;
+
+  bool write_held(bool flush);
 
   std::FILE* file_;
   std::string held_;
