@@ -34,8 +34,9 @@ namespace {
 // 0, or the errno of the write that failed.
 int write_text(std::FILE* file, std::string_view text, bool flush) {
   errno = 0;
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
-                       (!flush || std::fflush(file) == 0) && std::ferror(file) == 0;
+  const bool written =
+      (text.empty() || std::fwrite(text.data(), 1, text.size(), file) == text.size()) &&
+      (!flush || std::fflush(file) == 0) && std::ferror(file) == 0;
   if (written) return 0;
   return errno != 0 ? errno : EIO;
 }
