@@ -1,6 +1,8 @@
 // qvohost: runs the four functions of a qvowupif module from the shell, through
 // the same path the QVO host takes (see devhost/README.md).
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
