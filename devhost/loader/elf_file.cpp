@@ -62,9 +62,21 @@ uint64_t last_page(const Elf64_Phdr& s, uint64_t page_size) {
                   "not a whole shared object: it ends before its segments do");
 }
 
+// Moves a descriptor that took the number of a closed standard stream (0, 1
+// or 2) above them: in that place the host's own reads of standard input, or
+// its messages, would reach the module file. -1 when it cannot be moved.
+int above_standard_streams(int fd) {
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  const int why = errno;
+  close(fd);
+  errno = why;
+  return moved;
+}
+
 // Opens a regular file for reading and gives its size; a FIFO must not block the open.
 int open_regular(const std::string& path, uint64_t& size) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = above_standard_streams(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd < 0) throw LoadError(Kind::kNoFile, path, std::strerror(errno));
   struct stat st {};
   const int why = fstat(fd, &st) != 0    ? errno

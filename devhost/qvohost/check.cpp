@@ -9,6 +9,7 @@
 #include "devhost/qvohost/dispatch.h"
 #include "devhost/qvohost/explain.h"
 #include "devhost/qvohost/numbers.h"
+#include "devhost/qvohost/output.h"
 #include "devhost/qvohost/quote.h"
 #include "devhost/result_area.h"
 #include "host/status.h"
@@ -108,8 +109,8 @@ bool run_checks(const std::string& module_path, std::FILE* out,
                        answered(a).c_str(), expected(c).c_str());
   }
   (void)std::fprintf(out, "%d passed, %d failed\n", passed, failed);
-  if (std::fflush(out) != 0 || std::ferror(out) != 0) {
-    (void)std::fprintf(stderr, "qvohost: cannot write the results\n");
+  if (const int why = write_all(out, ""); why != 0) {
+    report_write_error(stderr, why);
     return false;
   }
   return failed == 0;

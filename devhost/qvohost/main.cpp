@@ -1,7 +1,11 @@
 // qvohost: runs the four functions of a qvowupif module from the shell, through
 // the same path the QVO host takes (see devhost/README.md).
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -17,6 +21,7 @@
 #include "devhost/qvohost/output.h"
 #include "devhost/qvohost/quote.h"
 #include "devhost/qvohost/runner.h"
+#include "devhost/qvohost/standard_descriptors.h"
 #include "devhost/qvohost/stream.h"
 #include "devhost/qvohost/version.h"
 
@@ -45,38 +50,34 @@ const std::string& loadable(const ModulePath& module) {
   return module.path;
 }
 
-// A full disk or a closed pipe shows only when the output is flushed.
-int write_failed() {
-  (void)std::fprintf(stderr, "qvohost: cannot write the results\n");
+// 0 when `text`, and all written to standard output before it (std::cout
+// included: it writes through stdout), went out; else 1, with the reason.
+int write_out(std::string_view text = {}) {
+  const int why = write_all(stdout, text);
+  if (why == 0) return 0;
+  report_write_error(stderr, why);
   return kExitRefused;
-}
-
-bool write_out(std::string_view text) {
-  (void)std::fwrite(text.data(), 1, text.size(), stdout);
-  return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
 }
 
 int run_info(const ModulePath& module_path) {
   devhost::Host host;
   const devhost::Module module(loadable(module_path), host, self_probe());
   print_info(module, std::cout);
-  return std::cout.flush() ? 0 : write_failed();
+  return write_out();
 }
 
 // qvohost's own line comes first, so that it is printed even when the
 // module cannot be loaded (that error follows on standard error, exit 3).
 // No module file at all is no error of --version: it says where it looked.
 int run_version(const ModulePath& module_path) {
-  if (!write_out(version_line())) return write_failed();
+  if (write_out(version_line()) != 0) return kExitRefused;
   if (!module_path.path.empty() && !file_exists(module_path.path)) {
-    const bool written =
-        write_out(missing_module_line(module_path.path, origin_words(module_path.origin)));
-    return written ? 0 : write_failed();
+    return write_out(missing_module_line(module_path.path, origin_words(module_path.origin)));
   }
   devhost::Host host;
   const devhost::Module module(loadable(module_path), host);
   print_module_version(module, std::cout);
-  return std::cout.flush() ? 0 : write_failed();
+  return write_out();
 }
 
 // The format, width and decimals are checked once, before any input is read,
@@ -90,21 +91,21 @@ int run_conversion(const Options& o, const ModulePath& module_path) {
     if (o.show && o.value != "-") {
       std::string line;
       append_result(line, checked, true, o.zero_terminated ? '\0' : '\n');
-      if (!write_out(line)) return write_failed();
+      if (write_out(line) != 0) return kExitRefused;
     }
     (void)std::fprintf(stderr, "qvohost: %s\n", checked.message.c_str());
     return kExitRefused;
   }
   if (o.value == "-") {
-    return stream_lines(runner, {.show = o.show, .zero_terminated = o.zero_terminated}, stdin,
-                        stdout, stderr);
+    return stream_lines(runner, {.show = o.show, .zero_terminated = o.zero_terminated},
+                        STDIN_FILENO, stdout, stderr);
   }
   // A single result is printed whole, whatever bytes it holds.
   const Outcome outcome = runner.run(o.value);
   if (outcome.ok || o.show) {
     std::string line;
     append_result(line, outcome, o.show, o.zero_terminated ? '\0' : '\n');
-    if (!write_out(line)) return write_failed();
+    if (write_out(line) != 0) return kExitRefused;
   }
   if (!outcome.ok || outcome.cut)
     (void)std::fprintf(stderr, "qvohost: %s\n", outcome.message.c_str());
@@ -112,6 +113,11 @@ int run_conversion(const Options& o, const ModulePath& module_path) {
 }
 
 int run(const std::vector<std::string>& args) {
+  if (!hold_closed_standard_descriptors()) {
+    (void)std::fprintf(stderr, "qvohost: cannot hold a closed standard descriptor: %s\n",
+                       std::strerror(errno));
+    return kExitRefused;
+  }
   Options o;
   try {
     o = parse_options(args);
@@ -124,7 +130,7 @@ int run(const std::vector<std::string>& args) {
   try {
     switch (o.command) {
       case Command::kHelp:
-        return write_out(usage_text()) ? 0 : write_failed();
+        return write_out(usage_text());
       case Command::kVersion:
         return run_version(module);
       case Command::kInfo:

@@ -355,7 +355,10 @@ right before the newline is dropped. A line that fails is reported on standard
 error with its number and gives an empty line; the stream goes on. A value
 longer than 2147483647 bytes is refused (a line: while it is read). A result
 that holds a newline fails: use -z. With -z values and results end with a NUL,
-no CR is dropped, and a result that holds a NUL fails.
+no CR is dropped, and a result that holds a NUL fails. Results are written
+whenever no more input is waiting, so a program that writes a value and waits
+for its result gets it. A read or write error ends the stream, with the
+system's reason; a closed standard input, output or error stays closed.
 
 WIDTH and DECIMALS are truncated toward zero; nan, a magnitude above
 2147483647 or -1 once truncated is taken as not given, and a negative one gives

@@ -9,14 +9,6 @@
 namespace qvohost {
 namespace {
 
-constexpr size_t kFlushAt = size_t{1} << 16;
-
-// Write errors show in ferror(file), checked once at the end.
-void flush(std::string& out, std::FILE* file) {
-  (void)std::fwrite(out.data(), 1, out.size(), file);
-  out.clear();
-}
-
 // A result that holds the byte that ends results would split into two: it
 // is withheld, as a failed value, and the message says why.
 void withhold_split(Outcome& outcome, char end) {
@@ -34,12 +26,13 @@ void withhold_split(Outcome& outcome, char end) {
 
 }  // namespace
 
-int stream_lines(Runner& runner, const StreamSettings& settings, std::FILE* in, std::FILE* out,
+int stream_lines(Runner& runner, const StreamSettings& settings, int in, std::FILE* out,
                  std::FILE* err) {
   const char end = settings.zero_terminated ? '\0' : '\n';
-  ValueReader reader(in, end, settings.max_value);
-  std::string buffer;
-  buffer.reserve(kFlushAt * 2);
+  ResultWriter results(out);
+  // Before waiting for more input, the results so far go out: a writer that
+  // waits for them (a co-process, a log followed as it grows) gets them.
+  ValueReader reader(in, end, settings.max_value, [&results] { return results.push(); });
   Value value;
   long number = 0;
   int exit_status = 0;
@@ -48,23 +41,22 @@ int stream_lines(Runner& runner, const StreamSettings& settings, std::FILE* in, 
     Outcome outcome = value.refused_length > 0 ? too_long(value.refused_length, settings.max_value)
                                                : runner.run(value.text);
     if (!outcome.ok && outcome.argument_error) {
-      flush(buffer, out);
+      if (!results.push()) report_write_error(err, results.error());
       (void)std::fprintf(err, "qvohost: %s\n", outcome.message.c_str());
       return 1;
     }
     if (outcome.ok) withhold_split(outcome, end);
     if (!outcome.ok || outcome.cut || outcome.withheld) {
-      flush(buffer, out);
-      (void)std::fflush(out);
+      if (!results.push()) break;
       (void)std::fprintf(err, "qvohost: line %ld: %s\n", number, outcome.message.c_str());
       exit_status = 1;
     }
-    append_result(buffer, outcome, settings.show, end);
-    if (buffer.size() >= kFlushAt) flush(buffer, out);
+    append_result(results.held(), outcome, settings.show, end);
+    // Results that cannot be written end the stream: reading on would lose them.
+    if (!results.write_if_full()) break;
   }
-  flush(buffer, out);
-  const bool written = std::fflush(out) == 0 && std::ferror(out) == 0;
-  if (!written) (void)std::fprintf(err, "qvohost: cannot write the results\n");
+  const bool written = results.push();
+  if (!written) report_write_error(err, results.error());
   if (reader.error() != 0) {
     (void)std::fprintf(err, "qvohost: cannot read standard input: %s\n",
                        std::strerror(reader.error()));

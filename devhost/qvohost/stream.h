@@ -16,11 +16,15 @@ struct StreamSettings {
   size_t max_value = kMaxValueBytes;
 };
 
+// Reads the values from descriptor `in`. Results are written in large blocks
+// while more input is ready, and each as soon as none is, before the read
+// that waits for it.
+//
 // Returns the exit status: 0 when every value converted whole, 1 when some
 // value failed or was cut or the input could not be read or the results
-// written, and 1 at once when the module refuses an argument other than the
-// value.
-int stream_lines(Runner& runner, const StreamSettings& settings, std::FILE* in, std::FILE* out,
+// written (the stream stops at the first write that fails), and 1 at once
+// when the module refuses an argument other than the value.
+int stream_lines(Runner& runner, const StreamSettings& settings, int in, std::FILE* out,
                  std::FILE* err);
 
 }  // namespace qvohost

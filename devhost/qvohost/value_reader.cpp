@@ -1,9 +1,13 @@
 #include "devhost/qvohost/value_reader.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace qvohost {
 namespace {
@@ -12,12 +16,13 @@ constexpr size_t kChunk = size_t{1} << 20;
 
 }  // namespace
 
-ValueReader::ValueReader(std::FILE* in, char end, size_t most)
-    : in_(in),
+ValueReader::ValueReader(int fd, char end, size_t most, std::function<bool()> idle)
+    : fd_(fd),
       end_char_(end),
       most_(most),
       slack_(end == '\n' ? 1 : 0),
-      first_capacity_(std::min(kChunk, most + slack_ + 1)) {
+      first_capacity_(std::min(kChunk, most + slack_ + 1)),
+      idle_(std::move(idle)) {
   resize(first_capacity_);
 }
 
@@ -32,7 +37,7 @@ void ValueReader::resize(size_t capacity) {
 }
 
 bool ValueReader::next_after_reading(Value& value) {
-  if (error_ != 0) return false;
+  if (error_ != 0 || stopped_) return false;
   for (;;) {
     if (take_held(value)) return true;
     scanned_ = end_;
@@ -47,9 +52,33 @@ bool ValueReader::next_after_reading(Value& value) {
   }
 }
 
+// An error counts as ready: the read that follows reports it.
+bool ValueReader::input_ready() const {
+  pollfd p{.fd = fd_, .events = POLLIN, .revents = 0};
+  return poll(&p, 1, 0) != 0;
+}
+
+ssize_t ValueReader::read_some(char* to, size_t room) {
+  if (idle_ && !input_ready() && !idle_()) {
+    stopped_ = true;
+    return -1;
+  }
+  for (;;) {
+    const ssize_t got = read(fd_, to, room);
+    if (got >= 0) {
+      if (got == 0) eof_ = true;
+      return got;
+    }
+    if (errno != EINTR) {
+      error_ = errno;
+      return -1;
+    }
+  }
+}
+
 // Reads more after the bytes held, first moving the current value to the
 // front; grows the buffer, up to one byte more than a value may hold, when
-// little room is left. False on a read error.
+// little room is left. False on a read error or a stop.
 bool ValueReader::refill() {
   char* data = buf_.get();
   if (begin_ > 0) {
@@ -62,45 +91,37 @@ bool ValueReader::refill() {
   if (capacity_ - end_ < kChunk / 2 && capacity_ < most_held) {
     resize(std::min(capacity_ * 2, most_held));
   }
-  const size_t got = std::fread(buf_.get() + end_, 1, capacity_ - end_, in_);
-  end_ += got;
-  if (got == 0 && std::ferror(in_) != 0) {
-    error_ = errno != 0 ? errno : EIO;
-    return false;
-  }
-  if (got == 0) eof_ = true;
+  const ssize_t got = read_some(buf_.get() + end_, capacity_ - end_);
+  if (got < 0) return false;
+  end_ += static_cast<size_t>(got);
   return true;
 }
 
 // The value held is longer than any accepted: counts and drops the rest of it
-// chunk by chunk, with the buffer back at its first size.
+// read by read, with the buffer back at its first size.
 bool ValueReader::skip_rest(Value& value) {
   uint64_t length = end_ - begin_;
   char last = buf_.get()[end_ - 1];
+  bool ended = false;
   begin_ = scanned_ = end_ = 0;
   resize(first_capacity_);
-  for (;;) {
-    const size_t got = std::fread(buf_.get(), 1, capacity_, in_);
-    if (got == 0 && std::ferror(in_) != 0) {
-      error_ = errno != 0 ? errno : EIO;
-      return false;
-    }
-    if (got == 0) {
-      eof_ = true;
-      break;
-    }
-    if (const void* hit = std::memchr(buf_.get(), end_char_, got)) {
-      const auto at = static_cast<size_t>(static_cast<const char*>(hit) - buf_.get());
-      length += at;
-      if (at > 0) last = buf_.get()[at - 1];
-      begin_ = scanned_ = at + 1;
+  while (!ended) {
+    const ssize_t read = read_some(buf_.get(), capacity_);
+    if (read < 0) return false;
+    if (read == 0) break;
+    const auto got = static_cast<size_t>(read);
+    const void* hit = std::memchr(buf_.get(), end_char_, got);
+    const size_t kept = hit == nullptr ? got : static_cast<const char*>(hit) - buf_.get();
+    length += kept;
+    if (kept > 0) last = buf_.get()[kept - 1];
+    if (hit != nullptr) {
+      ended = true;
+      begin_ = scanned_ = kept + 1;
       end_ = got;
-      break;
     }
-    length += got;
-    last = buf_.get()[got - 1];
   }
-  if (slack_ != 0 && last == '\r') --length;
+  // As for a value held whole: a CR is dropped only before a newline.
+  if (ended && slack_ != 0 && last == '\r') --length;
   value = {{}, length};
   return true;
 }

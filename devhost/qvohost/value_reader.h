@@ -1,12 +1,16 @@
 // Hands out the values of a file, each ended by a newline (a CR before it is
 // dropped) or by a NUL, without a copy per value. Memory is bounded by the
 // longest value accepted: a longer one is counted and skipped, not stored.
+// Each read takes what the file has ready, so a value is handed out as soon as
+// its end byte arrives, whatever follows it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -19,10 +23,13 @@ struct Value {
 
 class ValueReader {
  public:
-  ValueReader(std::FILE* in, char end, size_t most);
+  // `idle` runs before a read that would wait for input, so that the caller
+  // can pass on what it holds; when it returns false the values end there.
+  ValueReader(int fd, char end, size_t most, std::function<bool()> idle = {});
 
-  // False at the end of the input or at a read error. A read error ends the
-  // values at once: a value cut short by it is not handed out.
+  // False at the end of the input, at a read error or when `idle` said stop.
+  // A read error ends the values at once: a value cut short by it is not
+  // handed out.
   bool next(Value& value) {
     // The common case, inline: the next value ends within the bytes held.
     return take_held(value) || next_after_reading(value);
@@ -54,22 +61,28 @@ class ValueReader {
   bool refill();
   bool skip_rest(Value& value);
   void resize(size_t capacity);
+  // Up to `room` bytes at `to`, as many as are ready (waiting for one at
+  // least): the count, 0 at the end of the input, -1 on an error or a stop.
+  ssize_t read_some(char* to, size_t room);
+  bool input_ready() const;
 
   struct Free {
     void operator()(char* p) const { std::free(p); }
   };
 
-  std::FILE* in_;
+  int fd_;
   char end_char_;
   size_t most_;
   size_t slack_;  // a CR that may stand before the newline
   size_t first_capacity_;
+  std::function<bool()> idle_;
   std::unique_ptr<char, Free> buf_;
   size_t capacity_ = 0;
   size_t begin_ = 0;    // the current value starts here
   size_t scanned_ = 0;  // no end byte between begin_ and here
   size_t end_ = 0;
   bool eof_ = false;
+  bool stopped_ = false;
   int error_ = 0;
 };
 

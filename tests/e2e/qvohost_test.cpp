@@ -360,18 +360,19 @@ TEST(QvohostTest, StreamStopsAtARefusedArgument) {
 // Results that cannot be written and standard input that cannot be read fail
 // the run; neither may pass for success.
 TEST(QvohostTest, UnwritableOutputAndUnreadableInputFail) {
+  const std::string full = "qvohost: cannot write the results: No space left on device\n";
   const struct {
     std::vector<std::string> args;
     std::string input;
     testsupport::Redirect redirect;
     std::string err;
   } cases[] = {
-      {{"fmtc", "AB", "$HEX8."}, "", {"", "/dev/full"}, "qvohost: cannot write the results\n"},
-      {{"readn", "1", "F8."}, "", {"", "/dev/full"}, "qvohost: cannot write the results\n"},
-      {{"--help"}, "", {"", "/dev/full"}, "qvohost: cannot write the results\n"},
-      {{"--version"}, "", {"", "/dev/full"}, "qvohost: cannot write the results\n"},
-      {{"info", QVO_MODULE_PATH}, "", {"", "/dev/full"}, "qvohost: cannot write the results\n"},
-      {{"fmtc", "-", "$HEX4."}, "AB\n", {"", "/dev/full"}, "qvohost: cannot write the results\n"},
+      {{"fmtc", "AB", "$HEX8."}, "", {"", "/dev/full"}, full},
+      {{"readn", "1", "F8."}, "", {"", "/dev/full"}, full},
+      {{"--help"}, "", {"", "/dev/full"}, full},
+      {{"--version"}, "", {"", "/dev/full"}, full},
+      {{"info", QVO_MODULE_PATH}, "", {"", "/dev/full"}, full},
+      {{"fmtc", "-", "$HEX4."}, "AB\n", {"", "/dev/full"}, full},
       {{"fmtn", "-", "F8.2"},
        "",
        {"/", ""},

@@ -2,6 +2,7 @@
 // results, values over the length limit (made small here) refused while
 // read, and the carriage return before a newline.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,10 +47,13 @@ Streamed stream(qvohost::Command command, const char* format, std::string input,
   options.command = command;
   options.format = format;
   qvohost::Runner runner(options, QVO_MODULE_PATH);
-  std::FILE* in = fmemopen(input.data(), input.size(), "r");
+  std::FILE* in = std::tmpfile();
+  (void)std::fwrite(input.data(), 1, input.size(), in);
+  (void)std::fflush(in);
+  (void)lseek(fileno(in), 0, SEEK_SET);
   MemoryOut out;
   MemoryOut err;
-  const int code = qvohost::stream_lines(runner, settings, in, out.file(), err.file());
+  const int code = qvohost::stream_lines(runner, settings, fileno(in), out.file(), err.file());
   (void)std::fclose(in);
   return {code, out.text(), err.text()};
 }
@@ -105,6 +109,21 @@ TEST(QvohostStream, OverLongValuesAreSkipped) {
                             {.zero_terminated = true, .max_value = 7});
   EXPECT_EQ(z.out, std::string("\0abc\0", 5));
   EXPECT_EQ(z.err, "qvohost: line 1: value too long: 8 bytes, at most 7\n");
+
+  // A CR that ends the input is data, whether the value was held whole or
+  // skipped while read.
+  const struct {
+    std::string input;
+    const char* err;
+  } ends_in_cr[] = {
+      {"12345678\r", "qvohost: line 1: value too long: 9 bytes, at most 8\n"},
+      {"123456789\r", "qvohost: line 1: value too long: 10 bytes, at most 8\n"},
+      {long_line + "\r", "qvohost: line 1: value too long: 3145729 bytes, at most 8\n"},
+  };
+  for (const auto& c : ends_in_cr) {
+    SCOPED_TRACE(c.input.size());
+    EXPECT_EQ(stream(Command::kFormatText, "$CHAR", c.input, {.max_value = 8}).err, c.err);
+  }
 }
 
 TEST(QvohostStream, CarriageReturnBeforeTheNewlineIsDropped) {
