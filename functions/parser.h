@@ -180,8 +180,16 @@ inline int take_base(char* name, const char* base) {
   XFINFO info;
   if (xfrname(gcb->task->xfctx, name, len, kind, &info, handle) != 0) return 1;
 
-  QVO_SETTLE(name, kind, info, w, d, return width_failure(nargs), return width_failure(nargs),
-             return decimals_failure(nargs), return decimals_failure(nargs));
+  switch (settling::settle(name, kind, info, &w, &d)) {
+    case settling::Fault::kNone:
+      break;
+    case settling::Fault::kWidth:
+    case settling::Fault::kDefaultWidth:
+      return width_failure(nargs);
+    case settling::Fault::kDecimalsOverWidth:
+    case settling::Fault::kDecimalsOutOfRange:
+      return decimals_failure(nargs);
+  }
 
   *width = w;
   *decimals = d;

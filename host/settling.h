@@ -45,32 +45,29 @@ enum class Fault {
   kDecimalsOutOfRange,  // the decimals are outside the range
 };
 
-}  // namespace settling
-
 // Settles the width and decimals of the resolved format in the 43-byte name
 // buffer `name`, of kind 'F' (format) or 'I' (informat), with the attributes
-// `info` the host reported: `w` and `d` are the caller's int variables that
-// the arguments and the name left (-1: none), and are settled in place. A
-// width still -1 stays so for a name whose width follows from the value;
-// otherwise it becomes the default width. Decimals still -1 become the
-// default decimals. Each test that fails runs its statement (a return, as a
-// rule), the settled values as they stood: fault_width (a width given is
-// outside the range), fault_default_width (the default width is outside it),
-// fault_over_width (a format's decimals exceed its width), fault_decimals
-// (the decimals are outside their range). The steps are a macro so that they
-// are compiled in place in each caller, as if written out there.
-// NOLINTBEGIN(bugprone-macro-parentheses): the fault arguments are statements.
-#define QVO_SETTLE(name, kind, info, w, d, fault_width, fault_default_width, fault_over_width, \
-                   fault_decimals)                                                             \
-  if ((w) != -1) {                                                                             \
-    if (!settling::width_ok((w), (info))) fault_width;                                         \
-  } else if (!is_value_width_name(name)) {                                                     \
-    (w) = (info).defw;                                                                         \
-    if ((w) != -1 && ((w) < (info).minw || (w) > (info).maxw)) fault_default_width;            \
-  }                                                                                            \
-  if ((d) == -1) (d) = (info).defd;                                                            \
-  if ((kind) == 'F' && (w) != -1 && (d) > (w) && ((info).flags & kXfDecimalsOverWidth) == 0) { \
-    fault_over_width;                                                                          \
-  }                                                                                            \
-  if ((d) < (info).mind || (d) > (info).maxd) fault_decimals
-// NOLINTEND(bugprone-macro-parentheses)
+// `info` the host reported, and tests them. *w and *d hold what the arguments
+// and the name left (-1: none) and are settled in place. A width still -1
+// stays so for a name whose width follows from the value; otherwise it
+// becomes the default width. Decimals still -1 become the default decimals.
+// Returns the first test that fails, with *w and *d as they stood at it, or
+// Fault::kNone. Always inline, as the parser is, so that the steps compile in
+// place in each function routine.
+[[gnu::always_inline]] inline Fault settle(const char* name, int kind, const XFINFO& info, int* w,
+                                           int* d) {
+  if (*w != -1) {
+    if (!width_ok(*w, info)) return Fault::kWidth;
+  } else if (!is_value_width_name(name)) {
+    *w = info.defw;
+    if (*w != -1 && (*w < info.minw || *w > info.maxw)) return Fault::kDefaultWidth;
+  }
+  if (*d == -1) *d = info.defd;
+  if (kind == 'F' && *w != -1 && *d > *w && (info.flags & kXfDecimalsOverWidth) == 0) {
+    return Fault::kDecimalsOverWidth;
+  }
+  if (*d < info.mind || *d > info.maxd) return Fault::kDecimalsOutOfRange;
+  return Fault::kNone;
+}
+
+}  // namespace settling

@@ -149,14 +149,8 @@ Settled settle_names(const NameReport& names, std::optional<double> width,
   const bool width_unset = w == -1;
   const bool decimals_unset = d == -1;
   const auto name = name_buffer(names.name);
-  const XFINFO& info = names.info;
-  const int kind = names.kind;
   // w and d end as the parser's own, as they stood at a test that failed.
-  s.fault = [&]() {
-    QVO_SETTLE(name.data(), kind, info, w, d, return Fault::kWidth, return Fault::kDefaultWidth,
-               return Fault::kDecimalsOverWidth, return Fault::kDecimalsOutOfRange);
-    return Fault::kNone;
-  }();
+  s.fault = settling::settle(name.data(), names.kind, names.info, &w, &d);
   s.width = w;
   s.decimals = d;
   if (width_unset && s.width != -1) s.width_from = Source::kDefault;
