@@ -62,7 +62,7 @@ static int echo_value(FNCCALL* call, RETSTG* ret) {
     n = value->len;
     if (n > ret->cap) n = ret->cap;
     if (n > ret->maxlen) n = ret->maxlen;
-    std::memcpy(ret->buf, value->data, static_cast<size_t>(n));
+    if (n > 0) std::memcpy(ret->buf, value->data, static_cast<size_t>(n));
 #if defined(BROKEN_LONG_RESULT)
     n = value->len;
 #endif
