@@ -11,13 +11,13 @@
 // outside the module; the entry list of BROKEN_UNENDED_LIST has no closing
 // null but a word that is no address in the module, that of BROKEN_LONG_LIST
 // runs on for more entries than a host takes. BROKEN_WRONG_ANSWERS loads and
-// answers every call, wrongly. The constructor of BROKEN_CRASHING_CONSTRUCTOR
-// dies with SIGSEGV while the dynamic loader runs it; BROKEN_NEEDS_BESIDE
-// needs a library that lies beside it (see CMakeLists.txt). BROKEN_LONG_RESULT answers as it does but
+// answers every call, wrongly; BROKEN_LONG_RESULT answers as it does but
 // reports the value's whole length, however little of it the result area
-// holds. BROKEN_RAW_TEXTS loads and works as BROKEN_WRONG_ANSWERS does but
-// refuses numbers to format; its texts and the name of that routine hold
-// control bytes and bytes above 0x7F.
+// holds. The constructor of BROKEN_CRASHING_CONSTRUCTOR dies with SIGSEGV
+// while the dynamic loader runs it; BROKEN_NEEDS_BESIDE needs a library that
+// lies beside it (see CMakeLists.txt). BROKEN_RAW_TEXTS loads and works as BROKEN_WRONG_ANSWERS
+// does but refuses numbers to format; its texts and the name of that routine hold control bytes and
+// bytes above 0x7F.
 #include <csignal>
 #include <cstdint>
 #include <cstring>
