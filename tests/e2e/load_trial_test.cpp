@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "devhost/loader/loader.h"
+#include "tests/support/elf_patch.h"
 #include "tests/support/run_command.h"
 
 namespace e2e {
@@ -32,54 +32,7 @@ constexpr char kCrashed[] = "loading the module crashed the system loader: Segme
 // error, which the trial process passes on, and exit status 127.
 constexpr char kStopped[] = "loading the module ended the trial process with exit status 127";
 
-// A shared object's bytes, and where its headers and dynamic entries lie in them.
-struct Elf {
-  std::string bytes;
-
-  template <typename T>
-  T get(size_t at) const {
-    T v{};
-    std::memcpy(&v, bytes.data() + at, sizeof v);
-    return v;
-  }
-  template <typename T>
-  void put(size_t at, T v) {
-    std::memcpy(bytes.data() + at, &v, sizeof v);
-  }
-
-  // The file offset of the first program header of `type`.
-  [[nodiscard]] size_t segment(uint32_t type) const {
-    const auto header = get<Elf64_Ehdr>(0);
-    for (size_t i = 0; i < header.e_phnum; ++i) {
-      const size_t at = header.e_phoff + i * sizeof(Elf64_Phdr);
-      if (get<Elf64_Phdr>(at).p_type == type) return at;
-    }
-    throw std::runtime_error("no program header of type " + std::to_string(type));
-  }
-  // The file offset of the dynamic entry tagged `tag`, and its index.
-  [[nodiscard]] std::pair<size_t, size_t> dynamic(int64_t tag) const {
-    const auto table = get<Elf64_Phdr>(segment(PT_DYNAMIC));
-    for (size_t i = 0;; ++i) {
-      const size_t at = table.p_offset + i * sizeof(Elf64_Dyn);
-      const auto d = get<Elf64_Dyn>(at);
-      if (d.d_tag == tag) return {at, i};
-      if (d.d_tag == DT_NULL) throw std::runtime_error("no dynamic entry " + std::to_string(tag));
-    }
-  }
-  // The file offset of the loaded address `address`.
-  [[nodiscard]] size_t offset_of(uint64_t address) const {
-    const auto header = get<Elf64_Ehdr>(0);
-    for (size_t i = 0; i < header.e_phnum; ++i) {
-      const auto s = get<Elf64_Phdr>(header.e_phoff + i * sizeof(Elf64_Phdr));
-      if (s.p_type == PT_LOAD && address >= s.p_vaddr && address - s.p_vaddr < s.p_filesz)
-        return s.p_offset + (address - s.p_vaddr);
-    }
-    throw std::runtime_error("address outside the loaded segments");
-  }
-  void set_dynamic(int64_t tag, uint64_t value) {
-    put(dynamic(tag).first + offsetof(Elf64_Dyn, d_un), value);
-  }
-};
+using testsupport::ElfBytes;
 
 // One field changed (two for the program-header table, which the module has
 // none of), each a layout that passes the checks made before the dynamic
@@ -88,35 +41,34 @@ const struct Damage {
   const char* what;
   const char* from;
   const char* reason;
-  std::function<void(Elf&)> apply;
+  std::function<void(ElfBytes&)> apply;
 } kDamages[] = {
     {"packed relocations outside the loaded segments", RELR_MODULE_PATH, kCrashed,
-     [](Elf& e) { e.set_dynamic(DT_RELR, kFar); }},
+     [](ElfBytes& e) { e.set_dynamic(DT_RELR, kFar); }},
     {"program-header table outside the loaded segments", QVO_MODULE_PATH, kCrashed,
-     [](Elf& e) {
-       const size_t at = e.segment(PT_GNU_STACK);
+     [](ElfBytes& e) {
+       const size_t at = e.phdr_at(e.segment(PT_GNU_STACK));
        e.put(at + offsetof(Elf64_Phdr, p_type), uint32_t{PT_PHDR});
        e.put(at + offsetof(Elf64_Phdr, p_vaddr), kFar);
      }},
     {"dynamic entries past the dynamic section's file size", QVO_MODULE_PATH, kCrashed,
-     [](Elf& e) {
-       const auto [at, index] = e.dynamic(DT_STRTAB);
+     [](ElfBytes& e) {
+       const size_t at = e.dynamic(DT_STRTAB);
        e.put(at + offsetof(Elf64_Dyn, d_un), kFar);
-       e.put(e.segment(PT_DYNAMIC) + offsetof(Elf64_Phdr, p_filesz),
-             uint64_t{index * sizeof(Elf64_Dyn)});
+       const size_t table = e.segment(PT_DYNAMIC);
+       e.put(e.phdr_at(table) + offsetof(Elf64_Phdr, p_filesz),
+             uint64_t{at - e.phdr(table).p_offset});
      }},
     {"a relocation that writes outside the module", QVO_MODULE_PATH, kCrashed,
-     [](Elf& e) {
-       const size_t first = e.offset_of(e.get<Elf64_Dyn>(e.dynamic(DT_RELA).first).d_un.d_ptr);
+     [](ElfBytes& e) {
+       const size_t first = e.offset_of(e.get<Elf64_Dyn>(e.dynamic(DT_RELA)).d_un.d_ptr);
        e.put(first + offsetof(Elf64_Rela, r_offset), kFar);
      }},
     {"a relocation entry size that is no relocation's", QVO_MODULE_PATH, kStopped,
-     [](Elf& e) { e.set_dynamic(DT_RELAENT, 1); }},
+     [](ElfBytes& e) { e.set_dynamic(DT_RELAENT, 1); }},
     {"no symbol table", QVO_MODULE_PATH, kCrashed,
-     [](Elf& e) { e.put(e.dynamic(DT_SYMTAB).first, int64_t{DT_DEBUG}); }},
+     [](ElfBytes& e) { e.put(e.dynamic(DT_SYMTAB), int64_t{DT_DEBUG}); }},
 };
-
-std::string bytes_of(const std::string& path) { return testsupport::slurp(path); }
 
 // Files this test writes, removed when it ends.
 class LoadTrialTest : public ::testing::Test {
@@ -131,7 +83,7 @@ class LoadTrialTest : public ::testing::Test {
     return path;
   }
   std::string damaged(const Damage& d) {
-    Elf elf{bytes_of(d.from)};
+    ElfBytes elf(d.from);
     d.apply(elf);
     return write(std::to_string(&d - kDamages) + ".so", elf.bytes);
   }

@@ -8,30 +8,17 @@
 #include <memory>
 #include <string>
 
-#include "devhost/call.h"
 #include "devhost/host.h"
 #include "devhost/loader/loader.h"
-#include "devhost/result_area.h"
+#include "tests/support/module_calls.h"
 
 namespace e2e {
 namespace {
 
 using devhost::LoadError;
 
-// The GCB the module's globals hold, as mcn_main last set them.
-GCB* served_gcb(const devhost::Module& module) {
-  return *static_cast<GCB**>(module.symbol("v_global_gcb_anchor"));
-}
-
-// 1.5 formatted with 8.2 through the module, which takes its services
-// through the GCB it holds.
-std::string format(const devhost::Module& module) {
-  devhost::ResultArea area(devhost::Pooled{});
-  devhost::Call call;
-  call.number_value(1.5).name("8.2");
-  const int status = module.format_number(call.get(), area.record());
-  return status == 0 ? std::string(area.text()) : "status " + std::to_string(status);
-}
+using testsupport::format_sample;
+using testsupport::served_gcb;
 
 TEST(ModuleHostsTest, ModulesOfOneHostShareTheLoadedFile) {
   devhost::Host host;
@@ -39,8 +26,8 @@ TEST(ModuleHostsTest, ModulesOfOneHostShareTheLoadedFile) {
   const devhost::Module second(QVO_MODULE_PATH, host);
   EXPECT_EQ(&first.image(), &second.image());
   EXPECT_EQ(served_gcb(second), host.gcb());
-  EXPECT_EQ(format(first), "    1.50");
-  EXPECT_EQ(format(second), "    1.50");
+  EXPECT_EQ(format_sample(first), "    1.50");
+  EXPECT_EQ(format_sample(second), "    1.50");
 }
 
 TEST(ModuleHostsTest, AnotherHostWaitsUntilTheFileIsLetGo) {
@@ -63,17 +50,17 @@ TEST(ModuleHostsTest, AnotherHostWaitsUntilTheFileIsLetGo) {
     }
     const devhost::Module own(copy, other);
     EXPECT_EQ(served_gcb(own), other.gcb());
-    EXPECT_EQ(format(own), "    1.50");
+    EXPECT_EQ(format_sample(own), "    1.50");
   }
   // The other hosts are gone; the module still serves its own.
   EXPECT_EQ(served_gcb(*module), host.gcb());
-  EXPECT_EQ(format(*module), "    1.50");
+  EXPECT_EQ(format_sample(*module), "    1.50");
 
   module.reset();
   devhost::Host next;
   const devhost::Module again(QVO_MODULE_PATH, next);
   EXPECT_EQ(served_gcb(again), next.gcb());
-  EXPECT_EQ(format(again), "    1.50");
+  EXPECT_EQ(format_sample(again), "    1.50");
   (void)std::remove(copy.c_str());
 }
 

@@ -9,10 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "devhost/call.h"
 #include "devhost/host.h"
 #include "devhost/loader/loader.h"
-#include "devhost/result_area.h"
+#include "tests/support/module_calls.h"
 
 namespace {
 
@@ -27,22 +26,14 @@ struct Tally {
   std::vector<std::string> faults;  // anything but a clean load or a refusal
 };
 
-std::string format(const devhost::Module& module) {
-  devhost::ResultArea area(devhost::Pooled{});
-  devhost::Call call;
-  call.number_value(1.5).name("8.2");
-  const int status = module.format_number(call.get(), area.record());
-  return status == 0 ? std::string(area.text()) : "status " + std::to_string(status);
-}
-
 void load_and_unload(std::latch& start, Tally& tally) {
   start.arrive_and_wait();
   for (int i = 0; i < kLoadsPerThread; ++i) {
     devhost::Host host;
     try {
       const devhost::Module module(QVO_MODULE_PATH, host);
-      const std::string text = format(module);
-      if (*static_cast<GCB**>(module.symbol("v_global_gcb_anchor")) != host.gcb())
+      const std::string text = testsupport::format_sample(module);
+      if (testsupport::served_gcb(module) != host.gcb())
         tally.faults.emplace_back("the module serves another host");
       if (text != "    1.50") tally.faults.push_back("formatted as " + text);
       ++tally.served;

@@ -1,10 +1,12 @@
-// Copies of a shared object with one field of one program header changed, for
-// tests of the checks made before the dynamic loader sees a file.
+// Copies of a shared object with its headers or dynamic entries changed, for
+// tests of the checks made before the dynamic loader sees a file and of what
+// happens when the dynamic loader itself fails on one.
 #pragma once
 
 #include <elf.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -13,24 +15,86 @@
 
 namespace testsupport {
 
+// The bytes of a shared object, read and changed in place by file offset.
+struct ElfBytes {
+  std::string bytes;
+
+  explicit ElfBytes(const std::string& path) {
+    std::ostringstream in;
+    in << std::ifstream(path, std::ios::binary).rdbuf();
+    bytes = in.str();
+  }
+
+  template <typename T>
+  T get(size_t at) const {
+    T value{};
+    std::memcpy(&value, bytes.data() + at, sizeof value);
+    return value;
+  }
+  template <typename T>
+  void put(size_t at, const T& value) {
+    std::memcpy(bytes.data() + at, &value, sizeof value);
+  }
+
+  // The file offset of program header `i`, and that header.
+  size_t phdr_at(size_t i) const { return get<Elf64_Ehdr>(0).e_phoff + i * sizeof(Elf64_Phdr); }
+  Elf64_Phdr phdr(size_t i) const { return get<Elf64_Phdr>(phdr_at(i)); }
+  void set_phdr(size_t i, const Elf64_Phdr& p) { put(phdr_at(i), p); }
+
+  // The index of the first program header `pick` accepts.
+  template <typename Pick>
+  size_t segment_where(Pick pick) const {
+    for (size_t i = 0; i < get<Elf64_Ehdr>(0).e_phnum; ++i) {
+      if (pick(phdr(i))) return i;
+    }
+    throw std::runtime_error("no such program header");
+  }
+  // The index of the first program header of `type`.
+  size_t segment(uint32_t type) const {
+    return segment_where([type](const Elf64_Phdr& p) { return p.p_type == type; });
+  }
+
+  // The file offset of the first dynamic entry tagged `tag`.
+  size_t dynamic(int64_t tag) const {
+    const Elf64_Phdr table = phdr(segment(PT_DYNAMIC));
+    for (size_t at = table.p_offset; at + sizeof(Elf64_Dyn) <= table.p_offset + table.p_filesz;
+         at += sizeof(Elf64_Dyn)) {
+      const auto d = get<Elf64_Dyn>(at);
+      if (d.d_tag == tag) return at;
+      if (d.d_tag == DT_NULL) break;
+    }
+    throw std::runtime_error("no dynamic entry " + std::to_string(tag));
+  }
+  void set_dynamic(int64_t tag, uint64_t value) {
+    put(dynamic(tag) + offsetof(Elf64_Dyn, d_un), value);
+  }
+
+  // The file offset of the loaded address `address`.
+  size_t offset_of(uint64_t address) const {
+    for (size_t i = 0; i < get<Elf64_Ehdr>(0).e_phnum; ++i) {
+      const Elf64_Phdr s = phdr(i);
+      if (s.p_type == PT_LOAD && address >= s.p_vaddr && address - s.p_vaddr < s.p_filesz)
+        return s.p_offset + (address - s.p_vaddr);
+    }
+    throw std::runtime_error("address outside the loaded segments");
+  }
+
+  // The file offset of the first 8-aligned run of `n` zero bytes.
+  size_t zeros(size_t n) const {
+    for (size_t at = 0; at + n <= bytes.size(); at += 8) {
+      if (bytes.find_first_not_of('\0', at) >= at + n) return at;
+    }
+    throw std::runtime_error("no run of zero bytes");
+  }
+};
+
 // The bytes of `path` with the field at `field` (an offsetof in Elf64_Phdr)
 // of the first program header of type `type` set to `value`.
 template <typename T>
 std::string with_segment_field(const std::string& path, uint32_t type, size_t field, T value) {
-  std::ostringstream bytes;
-  bytes << std::ifstream(path, std::ios::binary).rdbuf();
-  std::string elf = bytes.str();
-  Elf64_Ehdr header{};
-  std::memcpy(&header, elf.data(), sizeof header);
-  for (size_t i = 0; i < header.e_phnum; ++i) {
-    const size_t at = header.e_phoff + i * sizeof(Elf64_Phdr);
-    Elf64_Phdr segment{};
-    std::memcpy(&segment, elf.data() + at, sizeof segment);
-    if (segment.p_type != type) continue;
-    std::memcpy(elf.data() + at + field, &value, sizeof value);
-    return elf;
-  }
-  throw std::runtime_error(path + " has no program header of type " + std::to_string(type));
+  ElfBytes elf(path);
+  elf.put(elf.phdr_at(elf.segment(type)) + field, value);
+  return elf.bytes;
 }
 
 // The two single-field changes the dynamic loader would fault on.
