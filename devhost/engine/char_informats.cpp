@@ -76,15 +76,11 @@ class Output {
 
 uint8_t byte_at(std::string_view text, size_t i) { return static_cast<uint8_t>(text[i]); }
 
-// The first byte of text that is no digit of the base, or null.
+// The digit of the base that c is, or -1.
 template <int kBase>
-const char* first_non_digit(std::string_view text, const std::array<int8_t, 256>* values) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    const uint8_t c = byte_at(text, i);
-    const int digit = values ? (*values)[c] : c - '0';
-    if (digit < 0 || digit >= kBase) return text.data() + i;
-  }
-  return nullptr;
+int digit_of(uint8_t c, const std::array<int8_t, 256>* values) {
+  const int digit = values ? (*values)[c] : c - '0';
+  return digit >= 0 && digit < kBase ? digit : -1;
 }
 
 // Wording of a digit informat's refusals.
@@ -93,22 +89,37 @@ struct DigitWords {
   const char* incomplete;
 };
 
+// Why text is refused, the first fault a reader sees first: a byte that is no
+// digit, else an incomplete last group, else the group at `above` (above
+// 377). Out of line: only a refused text needs it.
+template <int kDigits, int kBase>
+[[gnu::cold, gnu::noinline]] int refuse_digits(const XFREQ& req, std::string_view text,
+                                               const std::array<int8_t, 256>* values,
+                                               DigitWords words, const char* above) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (digit_of<kBase>(byte_at(text, i), values) < 0) {
+      return refuse(req, text.data() + i, words.not_digit);
+    }
+  }
+  if (text.size() % kDigits != 0) return refuse_text(words.incomplete);
+  return refuse(req, above, "begins a group above 377");
+}
+
 // Decodes groups of kDigits digits of the given base, each group one byte.
 template <int kDigits, int kBase>
 int read_digit_groups(XFREQ& req, const std::array<int8_t, 256>* values, DigitWords words) {
   const std::string_view text = trim_blanks(input_window(req, 1));
   Output out(req);
-  if (const char* bad = first_non_digit<kBase>(text, values)) {
-    return out.finish(refuse(req, bad, words.not_digit));
-  }
-  if (text.size() % kDigits != 0) return out.finish(refuse_text(words.incomplete));
+  const auto refuse_at = refuse_digits<kDigits, kBase>;
+  if (text.size() % kDigits != 0) return out.finish(refuse_at(req, text, values, words, nullptr));
   for (size_t i = 0; i < text.size(); i += kDigits) {
     int byte = 0;
     for (size_t k = 0; k < kDigits; ++k) {
-      const uint8_t c = byte_at(text, i + k);
-      byte = byte * kBase + (values ? (*values)[c] : c - '0');
+      const int digit = digit_of<kBase>(byte_at(text, i + k), values);
+      if (digit < 0) return out.finish(refuse_at(req, text, values, words, nullptr));
+      byte = byte * kBase + digit;
     }
-    if (byte > 255) return out.finish(refuse(req, text.data() + i, "begins a group above 377"));
+    if (byte > 255) return out.finish(refuse_at(req, text, values, words, text.data() + i));
     out.put(static_cast<char>(byte));
   }
   return out.finish(kXfOk);

@@ -38,7 +38,9 @@ struct Parsed {
   size_t mantissa_end = 0;
 };
 
-bool parse_mantissa(std::string_view text, size_t& pos, Parsed& p) {
+// The two parsers are compiled into each of their two callers: read_decimal is
+// on every numeric informat's path, decimal_syntax only on a refusal's.
+[[gnu::always_inline]] inline bool parse_mantissa(std::string_view text, size_t& pos, Parsed& p) {
   if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) p.negative = text[pos++] == '-';
   int digits = 0;
   for (; pos < text.size(); ++pos) {
@@ -65,7 +67,7 @@ bool parse_mantissa(std::string_view text, size_t& pos, Parsed& p) {
   return digits > 0;
 }
 
-bool parse_exponent(std::string_view text, size_t& pos, Parsed& p) {
+[[gnu::always_inline]] inline bool parse_exponent(std::string_view text, size_t& pos, Parsed& p) {
   if (pos == text.size() || (text[pos] != 'E' && text[pos] != 'e')) return true;
   ++pos;
   bool negative = false;
