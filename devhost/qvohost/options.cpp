@@ -12,9 +12,9 @@
 namespace qvohost {
 namespace {
 
-// What the command line asks for, as it is read.
 struct OptionSpec;
 
+// What the command line asks for, as it is read.
 struct Parse {
   Options options;
   std::optional<Command> only;            // --help or --version: nothing else is run
