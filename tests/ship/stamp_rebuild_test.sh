@@ -2,9 +2,9 @@
 # What a new build stamp rebuilds, read from the build graph of this build:
 # every object whose compilation read the stamp header, then every file built
 # from one of those as a real input (an order-only input rebuilds nothing).
-# Each object, library and program among them must hold a stamp, a build date
-# or a build text: a file that is rebuilt after a configure without holding
-# the stamp is work for nothing. The module must be among them.
+# Each library and program among them must hold the stamp (a build date or a
+# build text): a file that is rebuilt after a configure without holding the
+# stamp is work for nothing. The module must be among them.
 # Exit 77 (skipped) for a generator other than Ninja.
 # Usage: stamp_rebuild_test.sh GENERATOR NINJA BUILD_DIR
 set -euo pipefail
@@ -61,13 +61,32 @@ while ((${#frontier[@]})); do
 done
 
 [[ -n ${rebuilt[qvowupif.so]:-} ]] || problem "the module is not rebuilt for a new stamp"
-# Objects, libraries and programs (ELF files and archives), not the files a
-# link writes beside them.
-binary() { [[ $(head -c 4 "$1") == $'\x7fELF' || $(head -c 4 "$1") == '!<ar' ]]; }
+# An object compiled from the stamp header holds the stamp by construction:
+# its bytes are not read, since an LTO object keeps its code in compressed
+# sections that show the stamp's text or not by the rest of their bytes.
+# An archive holds it when one of its members is such an object; a linked
+# library or program is plain code and data, and is read for the stamp.
+declare -A compiled=()
 for file in "${!rebuilt[@]}"; do
-  binary "$file" || continue
-  grep -aqE -e "$date" -e "$text" "$file" ||
-    problem "$file is rebuilt for a new build stamp but does not hold it"
+  [[ ${rebuilt[$file]} == compile ]] && compiled[${file##*/}]=1
+done
+holds_compiled_member() {
+  local member
+  while IFS= read -r member; do
+    [[ -n ${compiled[$member]:-} ]] && return 0
+  done < <(ar t "$1")
+  return 1
+}
+for file in "${!rebuilt[@]}"; do
+  [[ ${rebuilt[$file]} == compile ]] && continue
+  case $(head -c 8 "$file" | tr -d '\0') in
+    '!<arch>'*)
+      holds_compiled_member "$file" ||
+        problem "$file is rebuilt for a new build stamp but holds no object compiled with it" ;;
+    $'\x7fELF'*)
+      grep -aqE -e "$date" -e "$text" "$file" ||
+        problem "$file is rebuilt for a new build stamp but does not hold it" ;;
+  esac
 done
 echo "rebuilt for a new stamp: $(printf '%s\n' "${!rebuilt[@]}" | sort | tr '\n' ' ')"
 exit $fail
