@@ -1,7 +1,8 @@
 # Build date and time of the image block and the version record.
 #
-# The time is SOURCE_DATE_EPOCH when that is set, else the time of the
-# configure step (string(TIMESTAMP) follows SOURCE_DATE_EPOCH). Its texts are
+# The time is SOURCE_DATE_EPOCH when that is set; else, where the source is a
+# git checkout, the time of its last commit, so that configuring one commit
+# again gives the same bytes; else the time of the configure step. Its texts are
 # in local time: the time zone of the configure step (TZ, else the system's
 # zone), followed by the zone's abbreviation. CMake's TIMESTAMP has no
 # specifier for the abbreviation, so the texts come from date(1) in the C
@@ -28,8 +29,30 @@ function(qvo_local_time out epoch format)
   message(FATAL_ERROR "date(1) cannot write the time ${epoch} as local time")
 endfunction()
 
+# The stamp's time in seconds since 1970 (string(TIMESTAMP) follows
+# SOURCE_DATE_EPOCH).
+function(qvo_build_epoch out)
+  if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    find_program(QVO_GIT git)
+    if(QVO_GIT)
+      execute_process(
+        COMMAND ${QVO_GIT} -C ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/.. log -1 --format=%ct
+        OUTPUT_VARIABLE epoch
+        OUTPUT_STRIP_TRAILING_WHITESPACE
+        RESULT_VARIABLE failed
+        ERROR_QUIET)
+      if(NOT failed AND epoch MATCHES "^[0-9]+$")
+        set(${out} ${epoch} PARENT_SCOPE)
+        return()
+      endif()
+    endif()
+  endif()
+  string(TIMESTAMP epoch "%s" UTC)
+  set(${out} ${epoch} PARENT_SCOPE)
+endfunction()
+
 function(qvo_write_build_stamp header)
-  string(TIMESTAMP QVO_BUILD_EPOCH "%s" UTC)
+  qvo_build_epoch(QVO_BUILD_EPOCH)
   qvo_local_time(QVO_BUILD_DATE ${QVO_BUILD_EPOCH} "%b %d %Y")
   qvo_local_time(QVO_BUILD_TEXT ${QVO_BUILD_EPOCH} "%a %b %d %H:%M:%S %Z %Y")
   # The zone's abbreviation is the one field of no fixed length (UTC, CEST, +0530).
