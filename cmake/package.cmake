@@ -13,10 +13,25 @@ set(CPACK_COMPONENTS_ALL module tools debug)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_RPM_COMPONENT_INSTALL ON)
+# The packagers' tools are looked for now, so that a missing one is said
+# before the build rather than by cpack after it: rpm packages are asked for
+# by name and cannot be built without rpmbuild; the .deb, made by every
+# build's cpack, is only told about.
 if(QVO_PACKAGE_FAMILY STREQUAL "rpm")
   set(CPACK_GENERATOR RPM)
+  find_program(QVO_RPMBUILD rpmbuild)
+  if(NOT QVO_RPMBUILD)
+    message(FATAL_ERROR "rpmbuild not found: the .rpm packages need it; "
+                        "to build them: apt-get install rpm")
+  endif()
 else()
   set(CPACK_GENERATOR TGZ DEB)
+  find_program(QVO_DPKG_SHLIBDEPS dpkg-shlibdeps)
+  find_program(QVO_FILE file)
+  if(NOT QVO_DPKG_SHLIBDEPS OR NOT QVO_FILE)
+    message(STATUS "dpkg-shlibdeps or file not found: cpack cannot make the .deb packages; "
+                   "to make them: apt-get install dpkg-dev file")
+  endif()
 endif()
 # The package file name leaves out the build machine: name, version, component.
 foreach(component module tools debug)
