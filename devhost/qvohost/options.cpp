@@ -4,7 +4,9 @@
 #include <cctype>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "devhost/qvohost/numbers.h"
 #include "devhost/qvohost/quote.h"
@@ -39,6 +41,7 @@ struct OptionSpec {
   const char* value_name;  // null: the option takes no value
   const char* summary;
   void (*apply)(Parse&, const std::string& value);
+  bool value_optional = false;  // --name alone, or --name=value; never the next argument
 };
 
 double number_argument(const std::string& what, const std::string& text) {
@@ -106,6 +109,49 @@ void set_module(Parse& p, const std::string& path) {
   p.options.module = path;
 }
 
+void set_delimiter(Parse& p, const std::string& text) {
+  if (text.size() != 1) {
+    throw UsageError("invalid delimiter " + quoted(text) + ": the delimiter is a single byte");
+  }
+  p.options.delimiter = text[0];
+}
+
+void set_fields(Parse& p, const std::string& text) {
+  try {
+    p.options.fields = FieldList::parse(text);
+  } catch (const std::invalid_argument& e) {
+    throw UsageError("invalid --field " + quoted(text) + ": " + e.what());
+  }
+}
+
+void set_header(Parse& p, const std::string& text) {
+  if (text.empty()) {
+    p.options.header = 1;
+    return;
+  }
+  auto n = parse_int(text);
+  if (!n || *n < 0) {
+    throw UsageError("invalid --header " + quoted(text) + ": not a whole number of lines");
+  }
+  p.options.header = *n;
+}
+
+void set_invalid(Parse& p, const std::string& text) {
+  static constexpr std::pair<const char*, InvalidMode> kModes[] = {
+      {"fail", InvalidMode::kFail},
+      {"abort", InvalidMode::kAbort},
+      {"warn", InvalidMode::kWarn},
+      {"ignore", InvalidMode::kIgnore},
+  };
+  for (const auto& [name, mode] : kModes) {
+    if (text == name) {
+      p.options.invalid = mode;
+      return;
+    }
+  }
+  throw UsageError("invalid --invalid " + quoted(text) + ": one of fail, abort, warn, ignore");
+}
+
 constexpr OptionSpec kOptions[] = {
     {'h', "help", nullptr, "print this text and exit",
      [](Parse& p, const std::string&) { p.only = Command::kHelp; }},
@@ -137,12 +183,26 @@ constexpr OptionSpec kOptions[] = {
      [](Parse& p, const std::string&) { p.options.locale_routines = true; }},
     {'\0', "show", nullptr, "print the result in brackets, with the status",
      [](Parse& p, const std::string&) { p.options.show = true; }},
+    {'d', "delimiter", "X",
+     "fields are delimited by the byte X (a tab works),\n"
+     "not by blanks",
+     set_delimiter},
+    {'\0', "csv", nullptr,
+     "fields as CSV writes them, delimited by commas or\n"
+     "by -d: a quoted field may hold delimiters, line ends\n"
+     "and quotes (doubled)",
+     [](Parse& p, const std::string&) { p.options.csv = true; }},
+    {'\0', "field", "FIELDS",
+     "convert these fields of each line: N, N-M, N-, -M,\n"
+     "lists of them (1,3-5); default 1 with -d or --csv",
+     set_fields},
+    {'\0', "header", "N", "pass the first N lines (default 1) unchanged", set_header, true},
+    {'\0', "invalid", "MODE",
+     "what a value that fails or is cut does: fail (said,\n"
+     "exit 1; the default), abort (stop there, exit 1),\n"
+     "warn (said, exit 0) or ignore (not said, exit 0)",
+     set_invalid},
 };
-
-// take_short_options() gives a short option no value.
-static_assert(std::ranges::none_of(kOptions, [](const OptionSpec& o) {
-  return o.short_name != '\0' && o.value_name != nullptr;
-}));
 
 // The options whose long name begins with `name`; the one named exactly
 // when there is one, as getopt_long takes it.
@@ -244,6 +304,8 @@ void take_long_option(Parse& p, const std::vector<std::string>& args, size_t& i)
   if (spec.value_name == nullptr) {
     if (eq != std::string::npos) throw UsageError(long_name + " takes no value");
     apply(p, spec, "");
+  } else if (spec.value_optional && eq == std::string::npos) {
+    apply(p, spec, "");
   } else if (eq != std::string::npos) {
     apply(p, spec, arg.substr(eq + 1));
   } else if (i + 1 < args.size()) {
@@ -253,12 +315,38 @@ void take_long_option(Parse& p, const std::vector<std::string>& args, size_t& i)
   }
 }
 
-// Reads "-z", "-hz": every short option is one without a value.
-void take_short_options(Parse& p, const std::string& arg) {
+// Reads "-z", "-hz", "-d," or "-d ,": a short option that takes a value
+// takes the rest of the argument, or else the next argument.
+void take_short_options(Parse& p, const std::vector<std::string>& args, size_t& i) {
+  const std::string& arg = args[i];
   for (size_t k = 1; k < arg.size(); ++k) {
     const OptionSpec* spec = short_option(arg[k]);
     if (spec == nullptr) throw UsageError(unknown_option(std::string("-") + arg[k], ""));
-    apply(p, *spec, "");
+    if (spec->value_name == nullptr) {
+      apply(p, *spec, "");
+    } else if (k + 1 < arg.size()) {
+      apply(p, *spec, arg.substr(k + 1));
+      return;
+    } else if (i + 1 < args.size()) {
+      apply(p, *spec, args[++i]);
+      return;
+    } else {
+      throw UsageError(std::string("-") + arg[k] + " needs a value");
+    }
+  }
+}
+
+// Field options that cannot work together.
+void check_fields(const Options& o) {
+  if (!field_mode(o)) return;
+  if (o.show) throw UsageError("--show does not go with -d, --csv or --field");
+  if (!o.delimiter) return;
+  if (*o.delimiter == (o.zero_terminated ? '\0' : '\n')) {
+    throw UsageError("invalid delimiter " + quoted(std::string(1, *o.delimiter)) +
+                     ": it ends the lines");
+  }
+  if (o.csv && *o.delimiter == '"') {
+    throw UsageError("invalid delimiter '\"': --csv quotes fields with it");
   }
 }
 
@@ -299,7 +387,10 @@ std::string options_text() {
   for (const auto& o : kOptions) {
     std::string left = o.short_name != '\0' ? std::string("  -") + o.short_name + ", " : "      ";
     left += std::string("--") + o.long_name;
-    if (o.value_name != nullptr) left += std::string("=") + o.value_name;
+    if (o.value_name != nullptr) {
+      left +=
+          std::string(o.value_optional ? "[=" : "=") + o.value_name + (o.value_optional ? "]" : "");
+    }
     append_column(out, left, o.summary, kColumn);
   }
   append_column(out, "  --",
@@ -323,7 +414,7 @@ Options parse_options(const std::vector<std::string>& args) {
     } else if (a.starts_with("--")) {
       take_long_option(p, args, i);
     } else {
-      take_short_options(p, a);
+      take_short_options(p, args, i);
     }
   }
   if (p.only) {
@@ -334,6 +425,7 @@ Options parse_options(const std::vector<std::string>& args) {
   const CommandSpec& spec = command_named(pos[0]);
   p.options.command = spec.command;
   if (spec.take_operands != nullptr) spec.take_operands(p.options, pos, spec);
+  check_fields(p.options);
   return p.options;
 }
 

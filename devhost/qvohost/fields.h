@@ -1,0 +1,79 @@
+// Fields of a record: split without a copy, read, and written back.
+//
+// Three ways to split a record (a line, or with CSV what a quoted field
+// carries on over its line ends):
+//   blanks     a field is a run of bytes other than blank and tab; the blanks
+//              around the fields are no part of them
+//   delimited  fields are what lies between delimiters, as cut splits them
+//   csv        as delimited, but a field that begins with a quote runs to the
+//              closing quote, a doubled quote inside standing for one, and
+//              may hold delimiters and line ends. A quote inside a field that
+//              did not begin with one is a byte like any other, and so is
+//              what follows a closing quote up to the next delimiter.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qvohost {
+
+enum class FieldSyntax { kBlanks, kDelimited, kCsv };
+
+// The bytes of a field in its record, quotes included.
+struct FieldSpan {
+  size_t begin;
+  size_t end;
+};
+
+// Where a scan of a CSV record for its end stands, so that it goes on from
+// there when the record grows by a line.
+struct CsvScan {
+  size_t at = 0;
+  bool quoted = false;
+};
+
+class FieldSplitter {
+ public:
+  // `end` ends records: a newline (a CR before it then belongs to the line
+  // end), or a NUL.
+  FieldSplitter(FieldSyntax syntax, char delimiter, char end)
+      : syntax_(syntax), delimiter_(delimiter), end_(end) {}
+
+  [[nodiscard]] FieldSyntax syntax() const { return syntax_; }
+
+  // CSV: whether `record`, the bytes up to an end byte, ends inside a quoted
+  // field, so that the end byte belongs to the field and the record goes on.
+  // `scan` starts empty for each record and goes on from where it stopped.
+  bool ends_quoted(std::string_view record, CsvScan& scan) const;
+
+  // The fields of a whole record, its line end taken off, up to the field
+  // numbered `most`, as spans in `spans` (cleared first). Returns how many
+  // were found. An empty record holds one empty field, except with blanks,
+  // where it holds none.
+  size_t split(std::string_view record, size_t most, std::vector<FieldSpan>& spans) const;
+
+  // The value a field's bytes hold: the bytes themselves, or for a quoted
+  // CSV field what the quotes enclose, doubled quotes made single (decoded
+  // into `scratch` then).
+  std::string_view value(std::string_view raw, std::string& scratch) const;
+
+  // Appends `result` as a field: CSV puts it in quotes when it holds the
+  // delimiter, a quote or a line end. Returns why it cannot be written back
+  // as one field (blanks and delimited fields have no quotes), appending
+  // nothing then; an empty text when it was written.
+  std::string append(std::string& out, std::string_view result) const;
+
+ private:
+  size_t split_csv(std::string_view record, size_t most, std::vector<FieldSpan>& spans) const;
+  size_t split_delimited(std::string_view record, size_t most, std::vector<FieldSpan>& spans) const;
+  size_t split_blanks(std::string_view record, size_t most, std::vector<FieldSpan>& spans) const;
+  [[nodiscard]] bool is_line_end(char c) const { return c == end_ || (end_ == '\n' && c == '\r'); }
+
+  FieldSyntax syntax_;
+  char delimiter_;
+  char end_;
+};
+
+}  // namespace qvohost
