@@ -220,11 +220,12 @@ int stream_fields(Runner& runner, const FieldSettings& settings, int in, std::FI
         break;
       }
       // The same bytes again: the input ended inside the quotes.
-      if (value.refused_length > 0 || value.text.size() == before) {
-        unended = value.refused_length == 0;
+      if (value.refused_length == 0 && value.text.size() == before) {
+        unended = true;
         break;
       }
       ++line;
+      if (value.refused_length > 0) break;
       record = value.text;
     }
     if (stopped) break;
@@ -234,14 +235,17 @@ int stream_fields(Runner& runner, const FieldSettings& settings, int in, std::FI
                                          ": the record is not passed on");
       continue;
     }
-    if (unended) {
-      go_on = convert.pass_unchanged(record, newline, held, first,
-                                     "the input ends inside a quoted field: passed on unchanged");
-      continue;
-    }
+    // Read to the end of the input, the record may hold the end byte of its last line.
+    if (unended && record.ends_with(end)) record.remove_suffix(1);
     const bool cr = end == '\n' && record.ends_with('\r');
     if (cr) record.remove_suffix(1);
-    go_on = convert.convert(record, cr ? crlf : newline, held, first);
+    const std::string_view line_end = cr ? crlf : newline;
+    if (unended) {
+      go_on = convert.pass_unchanged(record, line_end, held, first,
+                                     "the input ends inside a quoted field: passed on unchanged");
+    } else {
+      go_on = convert.convert(record, line_end, held, first);
+    }
     // Results that cannot be written end the stream: reading on would lose them.
     if (!results.write_if_full()) break;
   }
