@@ -452,6 +452,22 @@ whenever no more input is waiting, so a program that writes a value and waits
 for its result gets it. A read or write error ends the stream, with the
 system's reason; a closed standard input, output or error stays closed.
 
+With -d, --csv or --field the values are fields of the lines: the fields that
+--field names (default 1) are converted in place and every other byte passes
+on unchanged, line ends too. Without -d or --csv fields are separated by
+blanks. --csv reads quoted fields, which may hold delimiters, doubled quotes
+and line ends, and quotes a result that holds the delimiter, a quote or a line
+end; with -d alone such a result is refused. A field that fails, and a line
+with fewer fields than named, pass on unchanged and are said with the line
+(where the record begins) and the field. A VALUE operand is one line. To
+convert several fields differently, pipe one qvohost run into the next.
+fmtn takes an empty value, blanks or . as a missing value, as readn reads them.
+
+A value that fails or is cut is said on standard error, at most ten of a kind,
+then only counted, and a stream ends with a line that counts them ("3 of 500
+values failed"). --invalid=abort stops at the first, with the lines before it
+written; warn says them and exits 0; ignore says nothing and exits 0.
+
 WIDTH and DECIMALS are truncated toward zero; nan, a magnitude above
 2147483647 or -1 once truncated is taken as not given, and a negative one gives
 way to the name's: said once, before any value. The format, width and decimals
@@ -483,9 +499,11 @@ Examples:
   qvohost readn ' 12.5' F8.           # 12.5
   qvohost fmtc -- --abc '$CHAR'       # --abc
   printf '1.5\n2.25\n' | qvohost fmtn - 10.2
+  qvohost --csv --header --field=2 fmtn - 10.2 <prices.csv
 
 Exit status: 0 done; 1 a check failed, a value or argument was refused or a
-result was cut (streaming: some line failed or was cut, standard input could
+result was cut (unless --invalid is warn or ignore; streaming: some line or
+field failed or was cut, a line of fields was too short, standard input could
 not be read, or an argument was refused before any input was read), the
 results could not be written, or the run failed otherwise; 2 the command line
 is wrong; 3 the module could not be loaded (or crashed while info or check
