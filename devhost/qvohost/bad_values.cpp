@@ -71,6 +71,13 @@ bool BadValues::report(Bad kind, std::string_view where, std::string_view messag
   return !stop;
 }
 
+bool BadValues::counted_unsaid(Bad kind) {
+  uint64_t& count = count_of(kind);
+  if (mode_ != InvalidMode::kIgnore && count <= kShownPerKind) return false;
+  ++count;
+  return true;
+}
+
 void BadValues::close() const {
   if (mode_ == InvalidMode::kIgnore || mode_ == InvalidMode::kAbort) return;
   const std::string count = closing_count(counts_);

@@ -55,6 +55,10 @@ class BadValues {
   // False when the run stops: --invalid=abort, or the results held could
   // not be written.
   bool report(Bad kind, std::string_view where, std::string_view message);
+  // Counts a bad value of `kind` that report() would not say (ignore, or
+  // past the messages of its kind), and returns true, so that a flood of
+  // them costs no message text; else false, counting nothing.
+  bool counted_unsaid(Bad kind);
 
   // The closing count on standard error when anything was bad, unless
   // --invalid=ignore or the run stopped at the first (abort).

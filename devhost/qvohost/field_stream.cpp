@@ -43,11 +43,10 @@ class RecordConverter {
                       uint64_t line, const std::string& why);
 
  private:
-  bool pass_on(std::string_view record, std::string_view line_end, std::string& out, uint64_t line,
-               const std::string& why);
   bool convert_field(std::string_view raw, size_t field, uint64_t line, std::string& out,
                      size_t& mark);
-  bool say(Bad kind, const std::string& at, const std::string& message, std::string& out,
+  template <class Words>
+  bool say(Bad kind, uint64_t line, size_t field, const Words& words, std::string& out,
            size_t& mark);
 
   Runner& runner_;
@@ -62,13 +61,10 @@ class RecordConverter {
 bool RecordConverter::pass_unchanged(std::string_view record, std::string_view line_end,
                                      std::string& out, uint64_t line, const std::string& why) {
   bad_.count_line();
-  return pass_on(record, line_end, out, line, why);
-}
-
-bool RecordConverter::pass_on(std::string_view record, std::string_view line_end, std::string& out,
-                              uint64_t line, const std::string& why) {
   size_t mark = out.size();
-  if (!say(Bad::kLine, where(line), why, out, mark)) return false;
+  if (!say(
+          Bad::kLine, line, 0, [&why] { return why; }, out, mark))
+    return false;
   out.append(record);
   out.append(line_end);
   return true;
@@ -80,9 +76,15 @@ bool RecordConverter::convert(std::string_view record, std::string_view line_end
   const FieldList& fields = settings_.fields;
   const size_t count = splitter_.split(record, fields.last(), spans_);
   if (count < fields.needed()) {
-    return pass_on(record, line_end, out, line,
-                   "it has " + fields_words(count) + ", and --field names field " +
-                       std::to_string(fields.needed()) + ": passed on unchanged");
+    size_t mark = out.size();
+    const auto why = [&] {
+      return "it has " + fields_words(count) + ", and --field names field " +
+             std::to_string(fields.needed()) + ": passed on unchanged";
+    };
+    if (!say(Bad::kLine, line, 0, why, out, mark)) return false;
+    out.append(record);
+    out.append(line_end);
+    return true;
   }
   size_t mark = out.size();  // where this record begins in `out`
   size_t copied = 0;         // the bytes of the record before this are in `out`
@@ -118,32 +120,39 @@ bool RecordConverter::convert_field(std::string_view raw, size_t field, uint64_t
   }
   if (!outcome.ok) {
     out.append(raw);
-    return say(Bad::kFailed, where(line, field), outcome.message + ": passed on unchanged", out,
-               mark);
+    const auto why = [&] { return outcome.message + ": passed on unchanged"; };
+    return say(Bad::kFailed, line, field, why, out, mark);
   }
   const std::string unwritable = splitter_.append(out, outcome.text);
   if (!unwritable.empty()) {
     out.append(raw);
-    return say(Bad::kFailed, where(line, field),
-               "result not written: " + unwritable + "; the field is passed on unchanged", out,
-               mark);
+    const auto why = [&] {
+      return "result not written: " + unwritable + "; the field is passed on unchanged";
+    };
+    return say(Bad::kFailed, line, field, why, out, mark);
   }
-  if (outcome.cut) return say(Bad::kCut, where(line, field), outcome.message, out, mark);
+  if (outcome.cut) {
+    return say(
+        Bad::kCut, line, field, [&] { return outcome.message; }, out, mark);
+  }
   return true;
 }
 
-// Reports a bad value or line. The record's part in `out` after `mark` is
-// held back meanwhile, so that the results written before the message end
-// with a whole record; under --invalid=abort it is dropped.
-bool RecordConverter::say(Bad kind, const std::string& at, const std::string& message,
+// Reports a bad value or line; `words()` makes the message, only when it is
+// said. The record's part in `out` after `mark` is held back meanwhile, so
+// that the results written before the message end with a whole record;
+// under --invalid=abort it is dropped.
+template <class Words>
+bool RecordConverter::say(Bad kind, uint64_t line, size_t field, const Words& words,
                           std::string& out, size_t& mark) {
+  if (bad_.counted_unsaid(kind)) return true;
   if (bad_.mode_is(InvalidMode::kAbort)) {
     out.resize(mark);
-    return bad_.report(kind, at, message);
+    return bad_.report(kind, where(line, field), words());
   }
   std::string partial = out.substr(mark);
   out.resize(mark);
-  const bool go_on = bad_.report(kind, at, message);
+  const bool go_on = bad_.report(kind, where(line, field), words());
   mark = out.size();
   out += partial;
   return go_on;

@@ -50,6 +50,24 @@ std::string at_byte(size_t at, size_t size) {
 
 }  // namespace
 
+FieldSplitter::FieldSplitter(FieldSyntax syntax, char delimiter, char end)
+    : syntax_(syntax), delimiter_(delimiter), end_(end) {
+  const auto mark = [this](char c) { special_[static_cast<unsigned char>(c)] = true; };
+  mark(end);
+  if (end == '\n') mark('\r');
+  if (syntax == FieldSyntax::kBlanks) {
+    mark(' ');
+    mark('\t');
+  } else {
+    mark(delimiter);
+  }
+  if (syntax == FieldSyntax::kCsv) {
+    mark('"');
+    mark('\n');
+    mark('\r');
+  }
+}
+
 bool FieldSplitter::ends_quoted(std::string_view record, CsvScan& scan) const {
   const char* data = record.data();
   const size_t size = record.size();
@@ -157,18 +175,18 @@ std::string_view FieldSplitter::value(std::string_view raw, std::string& scratch
 }
 
 std::string FieldSplitter::append(std::string& out, std::string_view result) const {
+  // The common case first: a result with no byte that needs a look (an
+  // empty one would leave no blank-separated field).
+  if (result.empty() && syntax_ == FieldSyntax::kBlanks) return append_special(out, result);
+  for (const char c : result) {
+    if (special_[static_cast<unsigned char>(c)]) return append_special(out, result);
+  }
+  out.append(result);
+  return {};
+}
+
+std::string FieldSplitter::append_special(std::string& out, std::string_view result) const {
   if (syntax_ == FieldSyntax::kCsv) {
-    bool needs_quotes = false;
-    for (const char c : result) {
-      if (c == delimiter_ || c == '"' || c == '\n' || c == '\r' || c == end_) {
-        needs_quotes = true;
-        break;
-      }
-    }
-    if (!needs_quotes) {
-      out.append(result);
-      return {};
-    }
     out.push_back('"');
     for (const char c : result) {
       if (c == '"') out.push_back('"');

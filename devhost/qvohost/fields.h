@@ -12,6 +12,7 @@
 //              what follows a closing quote up to the next delimiter.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -38,8 +39,7 @@ class FieldSplitter {
  public:
   // `end` ends records: a newline (a CR before it then belongs to the line
   // end), or a NUL.
-  FieldSplitter(FieldSyntax syntax, char delimiter, char end)
-      : syntax_(syntax), delimiter_(delimiter), end_(end) {}
+  FieldSplitter(FieldSyntax syntax, char delimiter, char end);
 
   [[nodiscard]] FieldSyntax syntax() const { return syntax_; }
 
@@ -71,9 +71,13 @@ class FieldSplitter {
   size_t split_blanks(std::string_view record, size_t most, std::vector<FieldSpan>& spans) const;
   [[nodiscard]] bool is_line_end(char c) const { return c == end_ || (end_ == '\n' && c == '\r'); }
 
+  std::string append_special(std::string& out, std::string_view result) const;
+
   FieldSyntax syntax_;
   char delimiter_;
   char end_;
+  // The bytes a result must not hold to be written back as it is.
+  std::array<bool, 256> special_{};
 };
 
 }  // namespace qvohost

@@ -180,6 +180,7 @@ TEST(FieldsTest, ResultsWrittenBack) {
       {"blanks inside", FieldSyntax::kBlanks, '\n', " a b", "",
        "it holds a blank (byte 3 of 4), which would split the field"},
       {"blank only", FieldSyntax::kBlanks, '\n', "   ", "", "it is blank"},
+      {"blanks empty", FieldSyntax::kBlanks, '\n', "", "", "it is blank"},
       {"blanks comma", FieldSyntax::kBlanks, '\n', "1,5", "1,5", ""},
   };
   for (const auto& c : cases) {
