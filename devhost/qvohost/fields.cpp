@@ -143,7 +143,7 @@ size_t FieldSplitter::split_csv(std::string_view record, size_t most,
 }
 
 size_t FieldSplitter::split_blanks(std::string_view record, size_t most,
-                                   std::vector<FieldSpan>& spans) const {
+                                   std::vector<FieldSpan>& spans) {
   const size_t size = record.size();
   size_t at = 0;
   while (spans.size() < most) {

@@ -68,7 +68,7 @@ class FieldSplitter {
  private:
   size_t split_csv(std::string_view record, size_t most, std::vector<FieldSpan>& spans) const;
   size_t split_delimited(std::string_view record, size_t most, std::vector<FieldSpan>& spans) const;
-  size_t split_blanks(std::string_view record, size_t most, std::vector<FieldSpan>& spans) const;
+  static size_t split_blanks(std::string_view record, size_t most, std::vector<FieldSpan>& spans);
   [[nodiscard]] bool is_line_end(char c) const { return c == end_ || (end_ == '\n' && c == '\r'); }
 
   std::string append_special(std::string& out, std::string_view result) const;

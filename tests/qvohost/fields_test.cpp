@@ -161,7 +161,7 @@ TEST(FieldsTest, ResultsWrittenBack) {
   } cases[] = {
       {"csv plain", FieldSyntax::kCsv, '\n', "   3.14", "   3.14", ""},
       {"csv delimiter", FieldSyntax::kCsv, '\n', "1,5", "\"1,5\"", ""},
-      {"csv quote", FieldSyntax::kCsv, '\n', "a\"b", "\"a\"\"b\"", ""},
+      {"csv quote", FieldSyntax::kCsv, '\n', R"(a"b)", R"("a""b")", ""},
       {"csv newline", FieldSyntax::kCsv, '\n', "a\nb", "\"a\nb\"", ""},
       {"csv CR", FieldSyntax::kCsv, '\n', "a\rb", "\"a\rb\"", ""},
       {"csv NUL under -z", FieldSyntax::kCsv, '\0', std::string("a\0b", 3),
