@@ -115,6 +115,7 @@ bool RecordConverter::convert_field(std::string_view raw, size_t field, uint64_t
   bad_.count_value();
   const Outcome outcome = runner_.run(splitter_.value(raw, scratch_));
   if (!outcome.ok && outcome.argument_error) {
+    out.resize(mark);  // the stream ends before this record
     fatal_ = outcome.message;
     return false;
   }

@@ -36,7 +36,8 @@ struct CommandSpec {
 
 // Options, in the order --help lists them. The members keep the order the
 // table is written in, whatever padding that costs a table of a dozen.
-struct OptionSpec {  // NOLINT(clang-analyzer-optin.performance.Padding)
+// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding)
+struct OptionSpec {
   char short_name;         // '\0': long form only
   const char* long_name;   // without the leading "--"
   const char* value_name;  // null: the option takes no value

@@ -173,6 +173,27 @@ TEST(FieldStreamTest, FieldsAndSplitting) {
   }
 }
 
+// Ten messages of a kind, then one that says the rest are counted; a line
+// too short is another kind, still said.
+TEST(FieldStreamTest, MessagesOfAKindAreCapped) {
+  std::string in;
+  for (int i = 0; i < 12; ++i) in += "a,x\n";
+  in += "b\n";
+  const Streamed r = stream(Command::kFormatNumber, "F4.1", in, csv());
+  EXPECT_EQ(r.out, in);
+  std::string err;
+  for (int i = 1; i <= 10; ++i) {
+    err += "qvohost: line " + std::to_string(i) +
+           ": field 2: invalid number value 'x': not a number: passed on unchanged\n";
+  }
+  err +=
+      "qvohost: more than 10 values failed: the rest are counted, not shown\n"
+      "qvohost: line 13: it has 1 field, and --field names field 2: passed on unchanged\n"
+      "qvohost: 12 of 12 values failed; 1 of 13 lines not converted\n";
+  EXPECT_EQ(r.err, err);
+  EXPECT_EQ(r.exit_code, 1);
+}
+
 // A record is bounded like a value: one over the limit, even when its lines
 // are short, is said and left out, and the stream goes on.
 TEST(FieldStreamTest, OverLongRecords) {
@@ -244,6 +265,13 @@ TEST(FieldCommandTest, OptionsAndModes) {
        "qvohost: field 2: result not written: it holds the delimiter ','"},
       // The header alone, for whole lines.
       {{"--header=2", "fmtn", "-", "4.1"}, "a\nb\n1\n", 0, "a\nb\n 1.0\n", ""},
+      // Whole lines stop at the first bad value under abort, too.
+      {{"--invalid=abort", "fmtn", "-", "4.1"},
+       "1\nx\n3\n",
+       1,
+       " 1.0\n",
+       "qvohost: line 2: invalid number value 'x': not a number\n"
+       "qvohost: stopped at the first bad value (--invalid=abort)\n"},
       // Missing values of fmtn, and a single value under --invalid.
       {{"fmtn", ".", "F6.2"}, "", 0, "     .\n", ""},
       {{"fmtn", "", "F6.2"}, "", 0, "     .\n", ""},
