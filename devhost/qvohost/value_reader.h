@@ -88,13 +88,14 @@ class ValueReader {
   std::function<bool()> idle_;
   std::unique_ptr<char, Free> buf_;
   size_t capacity_ = 0;
-  size_t begin_ = 0;      // the current value starts here
-  size_t last_from_ = 0;  // where the value handed out last starts
-  size_t scanned_ = 0;    // no end byte between begin_ and here
+  size_t begin_ = 0;    // the current value starts here
+  size_t scanned_ = 0;  // no end byte between begin_ and here
   size_t end_ = 0;
   bool eof_ = false;
   bool stopped_ = false;
   int error_ = 0;
+  // Where the value handed out last starts.
+  size_t last_from_ = 0;
 };
 
 }  // namespace qvohost
