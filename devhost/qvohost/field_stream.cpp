@@ -1,5 +1,7 @@
 #include "devhost/qvohost/field_stream.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -53,7 +55,7 @@ class RecordConverter {
   const FieldSettings& settings_;
   BadValues& bad_;
   FieldSplitter splitter_;
-  std::vector<FieldSpan> spans_;  // reused from record to record
+  std::array<FieldSpan, 64> kept_{};  // the first fields of the record at hand
   std::string scratch_;
   std::string fatal_;
 };
@@ -70,34 +72,54 @@ bool RecordConverter::pass_unchanged(std::string_view record, std::string_view l
   return true;
 }
 
+// The fields are counted up to the last one a record must have, so that a
+// short line is said before any of its fields is converted; then converted,
+// reading no further than the last field named. The first kKept fields'
+// spans are kept from the count, later ones found again: memory stays the
+// same whatever the number of fields.
 bool RecordConverter::convert(std::string_view record, std::string_view line_end, std::string& out,
                               uint64_t line) {
   bad_.count_line();
   const FieldList& fields = settings_.fields;
-  const size_t count = splitter_.split(record, fields.last(), spans_);
-  if (count < fields.needed()) {
+  const size_t needed = fields.needed();
+  FieldCursor cursor;
+  FieldCursor after_kept;  // just past the last span kept
+  FieldSpan span{};
+  size_t count = 0;
+  while (count < needed && splitter_.next(record, cursor, span)) {
+    if (count < kept_.size()) {
+      kept_[count] = span;
+      after_kept = cursor;
+    }
+    ++count;
+  }
+  if (count < needed) {
     size_t mark = out.size();
     const auto why = [&] {
       return "it has " + fields_words(count) + ", and --field names field " +
-             std::to_string(fields.needed()) + ": passed on unchanged";
+             std::to_string(needed) + ": passed on unchanged";
     };
     if (!say(Bad::kLine, line, 0, why, out, mark)) return false;
     out.append(record);
     out.append(line_end);
     return true;
   }
+  const size_t kept = std::min(count, kept_.size());
   size_t mark = out.size();  // where this record begins in `out`
   size_t copied = 0;         // the bytes of the record before this are in `out`
   const std::vector<FieldRange>& ranges = fields.ranges();
   size_t r = 0;
-  for (size_t i = 0; i < count; ++i) {
-    const size_t field = i + 1;
-    while (ranges[r].last < field) {
-      if (++r == ranges.size()) break;
+  size_t field = 0;
+  cursor = after_kept;
+  while (field < fields.last()) {
+    if (field < kept) {
+      span = kept_[field];
+    } else if (!splitter_.next(record, cursor, span)) {
+      break;
     }
-    if (r == ranges.size()) break;
+    ++field;
+    while (ranges[r].last < field) ++r;  // field <= last(), the last range's end
     if (field < ranges[r].first) continue;
-    const FieldSpan span = spans_[i];
     out.append(record.substr(copied, span.begin - copied));
     copied = span.end;
     if (!convert_field(record.substr(span.begin, span.end - span.begin), field, line, out, mark)) {

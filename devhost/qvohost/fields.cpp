@@ -100,59 +100,36 @@ bool FieldSplitter::ends_quoted(std::string_view record, CsvScan& scan) const {
   return false;
 }
 
+// A blank-separated field, or a CSV field that begins with a quote.
+bool FieldSplitter::next_other(std::string_view record, FieldCursor& cursor,
+                               FieldSpan& span) const {
+  const char* data = record.data();
+  const size_t size = record.size();
+  size_t at = cursor.at;
+  if (syntax_ == FieldSyntax::kBlanks) {
+    while (at < size && is_blank(data[at])) ++at;
+    if (at == size) {
+      cursor.done = true;
+      return false;
+    }
+    const size_t begin = at;
+    while (at < size && !is_blank(data[at])) ++at;
+    span = {begin, at};
+    cursor.at = at;
+    return true;
+  }
+  const size_t end = find(data, past_closing_quote(data, at, size), size, delimiter_);
+  span = {at, end};
+  cursor = {end + 1, end == size};
+  return true;
+}
+
 size_t FieldSplitter::split(std::string_view record, size_t most,
                             std::vector<FieldSpan>& spans) const {
   spans.clear();
-  if (most == 0) return 0;
-  switch (syntax_) {
-    case FieldSyntax::kCsv:
-      return split_csv(record, most, spans);
-    case FieldSyntax::kDelimited:
-      return split_delimited(record, most, spans);
-    default:
-      return split_blanks(record, most, spans);
-  }
-}
-
-size_t FieldSplitter::split_delimited(std::string_view record, size_t most,
-                                      std::vector<FieldSpan>& spans) const {
-  const char* data = record.data();
-  const size_t size = record.size();
-  size_t begin = 0;
-  for (;;) {
-    const size_t end = find(data, begin, size, delimiter_);
-    spans.push_back({begin, end});
-    if (end == size || spans.size() == most) return spans.size();
-    begin = end + 1;
-  }
-}
-
-size_t FieldSplitter::split_csv(std::string_view record, size_t most,
-                                std::vector<FieldSpan>& spans) const {
-  const char* data = record.data();
-  const size_t size = record.size();
-  size_t begin = 0;
-  for (;;) {
-    const size_t from =
-        begin < size && data[begin] == '"' ? past_closing_quote(data, begin, size) : begin;
-    const size_t end = find(data, from, size, delimiter_);
-    spans.push_back({begin, end});
-    if (end == size || spans.size() == most) return spans.size();
-    begin = end + 1;
-  }
-}
-
-size_t FieldSplitter::split_blanks(std::string_view record, size_t most,
-                                   std::vector<FieldSpan>& spans) {
-  const size_t size = record.size();
-  size_t at = 0;
-  while (spans.size() < most) {
-    while (at < size && is_blank(record[at])) ++at;
-    if (at == size) break;
-    const size_t begin = at;
-    while (at < size && !is_blank(record[at])) ++at;
-    spans.push_back({begin, at});
-  }
+  FieldCursor cursor;
+  FieldSpan span{};
+  while (spans.size() < most && next(record, cursor, span)) spans.push_back(span);
   return spans.size();
 }
 

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,12 @@ enum class FieldSyntax { kBlanks, kDelimited, kCsv };
 struct FieldSpan {
   size_t begin;
   size_t end;
+};
+
+// Where the next field of a record begins, as fields are read one by one.
+struct FieldCursor {
+  size_t at = 0;
+  bool done = false;  // the last field was read
 };
 
 // Where a scan of a CSV record for its end stands, so that it goes on from
@@ -48,10 +55,27 @@ class FieldSplitter {
   // `scan` starts empty for each record and goes on from where it stopped.
   bool ends_quoted(std::string_view record, CsvScan& scan) const;
 
-  // The fields of a whole record, its line end taken off, up to the field
-  // numbered `most`, as spans in `spans` (cleared first). Returns how many
-  // were found. An empty record holds one empty field, except with blanks,
-  // where it holds none.
+  // The next field of a whole record (its line end taken off) after the
+  // cursor, which moves past it; false when none is left. An empty record
+  // holds one empty field, except with blanks, where it holds none. Only
+  // the bytes up to the field's end are read.
+  bool next(std::string_view record, FieldCursor& cursor, FieldSpan& span) const {
+    if (cursor.done) return false;
+    const size_t at = cursor.at;
+    const size_t size = record.size();
+    if (syntax_ == FieldSyntax::kBlanks ||
+        (syntax_ == FieldSyntax::kCsv && at < size && record[at] == '"')) {
+      return next_other(record, cursor, span);
+    }
+    // The common case, inline: a field that ends at the next delimiter.
+    const void* hit = at < size ? std::memchr(record.data() + at, delimiter_, size - at) : nullptr;
+    const size_t end = hit == nullptr ? size : static_cast<const char*>(hit) - record.data();
+    span = {at, end};
+    cursor = {end + 1, hit == nullptr};
+    return true;
+  }
+  // The fields up to the one numbered `most`, as spans in `spans` (cleared
+  // first); how many were found.
   size_t split(std::string_view record, size_t most, std::vector<FieldSpan>& spans) const;
 
   // The value a field's bytes hold: the bytes themselves, or for a quoted
@@ -66,11 +90,9 @@ class FieldSplitter {
   std::string append(std::string& out, std::string_view result) const;
 
  private:
-  size_t split_csv(std::string_view record, size_t most, std::vector<FieldSpan>& spans) const;
-  size_t split_delimited(std::string_view record, size_t most, std::vector<FieldSpan>& spans) const;
-  static size_t split_blanks(std::string_view record, size_t most, std::vector<FieldSpan>& spans);
   [[nodiscard]] bool is_line_end(char c) const { return c == end_ || (end_ == '\n' && c == '\r'); }
 
+  bool next_other(std::string_view record, FieldCursor& cursor, FieldSpan& span) const;
   std::string append_special(std::string& out, std::string_view result) const;
 
   FieldSyntax syntax_;
