@@ -173,6 +173,21 @@ TEST(FieldStreamTest, FieldsAndSplitting) {
   }
 }
 
+// Fields far into a long line: spans past the first 64 are found again.
+TEST(FieldStreamTest, ManyFields) {
+  std::string in;
+  std::string out;
+  for (int i = 1; i <= 70; ++i) {
+    const bool named = i == 2 || (i >= 63 && i <= 66) || i == 70;
+    in += (i > 1 ? "," : "") + std::to_string(i);
+    out += (i > 1 ? "," : "") +
+           (named ? std::string(i < 10 ? " " : "") + std::to_string(i) + ".0" : std::to_string(i));
+  }
+  const Streamed r = stream(Command::kFormatNumber, "F4.1", in + "\n", csv("2,63-66,70"));
+  EXPECT_EQ(r.out, out + "\n");
+  EXPECT_EQ(r.err, "");
+}
+
 // Ten messages of a kind, then one that says the rest are counted; a line
 // too short is another kind, still said.
 TEST(FieldStreamTest, MessagesOfAKindAreCapped) {
