@@ -12,6 +12,10 @@ bin=build/fuzz/fuzz
 artifacts=build/fuzz/artifacts
 declare -A max_len=([fuzz_text]=512 [fuzz_parser]=512 [fuzz_functions]=1024)
 targets=(fuzz_text fuzz_parser fuzz_functions)
+# The field splitter: a smaller target, a shorter run.
+max_len[fuzz_fields]=512
+targets+=(fuzz_fields)
+declare -A seconds_of=([fuzz_fields]="${QVO_FUZZ_SECONDS:-20}")
 
 cmake --preset fuzz >/dev/null || exit 1
 cmake --build --preset fuzz -j "$jobs" || exit 1
@@ -34,13 +38,13 @@ done
 for t in "${targets[@]}"; do
   mkdir -p "$work/$t"
   # New inputs go to the scratch directory (the first); the committed corpus is only read.
-  "$bin/$t" -max_total_time="$seconds" -max_len="${max_len[$t]}" -timeout=10 \
+  "$bin/$t" -max_total_time="${seconds_of[$t]:-$seconds}" -max_len="${max_len[$t]}" -timeout=10 \
     -print_final_stats=1 -artifact_prefix="$artifacts/$t-" "$work/$t" "fuzz/corpus/$t" \
     >"$work/$t.log" 2>&1
   rc=$?
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$t.log")"
   if ((rc == 0)); then
-    echo "fuzz $t: ${runs:-?} executions in ${seconds} s, no crash"
+    echo "fuzz $t: ${runs:-?} executions in ${seconds_of[$t]:-$seconds} s, no crash"
   else
     echo "fuzz $t: CRASH after ${runs:-?} executions (exit $rc); input in $artifacts/"
     grep -E -A3 'check failed|ERROR: (AddressSanitizer|libFuzzer)|runtime error' "$work/$t.log" | head -n 40

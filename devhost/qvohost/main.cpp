@@ -14,7 +14,9 @@
 
 #include "devhost/loader/loader.h"
 #include "devhost/loader/probe.h"
+#include "devhost/qvohost/bad_values.h"
 #include "devhost/qvohost/check.h"
+#include "devhost/qvohost/field_stream.h"
 #include "devhost/qvohost/info.h"
 #include "devhost/qvohost/module_path.h"
 #include "devhost/qvohost/options.h"
@@ -96,8 +98,17 @@ int run_conversion(const Options& o, const ModulePath& module_path) {
     (void)std::fprintf(stderr, "qvohost: %s\n", checked.message.c_str());
     return kExitRefused;
   }
+  if (field_mode(o) && o.value == "-") {
+    return stream_fields(runner, field_settings(o), STDIN_FILENO, stdout, stderr);
+  }
+  if (field_mode(o))
+    return convert_fields_operand(runner, field_settings(o), o.value, stdout, stderr);
   if (o.value == "-") {
-    return stream_lines(runner, {.show = o.show, .zero_terminated = o.zero_terminated},
+    return stream_lines(runner,
+                        {.show = o.show,
+                         .zero_terminated = o.zero_terminated,
+                         .header = o.header,
+                         .invalid = o.invalid},
                         STDIN_FILENO, stdout, stderr);
   }
   // A single result is printed whole, whatever bytes it holds.
@@ -107,9 +118,10 @@ int run_conversion(const Options& o, const ModulePath& module_path) {
     append_result(line, outcome, o.show, o.zero_terminated ? '\0' : '\n');
     if (write_out(line) != 0) return kExitRefused;
   }
-  if (!outcome.ok || outcome.cut)
+  const bool bad = !outcome.ok || outcome.cut;
+  if (bad && o.invalid != InvalidMode::kIgnore)
     (void)std::fprintf(stderr, "qvohost: %s\n", outcome.message.c_str());
-  return outcome.ok && !outcome.cut ? 0 : kExitRefused;
+  return single_value_status(o.invalid, bad);
 }
 
 int run(const std::vector<std::string>& args) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "devhost/engine/decimal_reader.h"
 
@@ -22,20 +23,30 @@ std::optional<double> parse_double(std::string_view text) {
   return std::nullopt;
 }
 
-std::optional<double> parse_number_value(std::string_view text) {
+namespace {
+
+std::string_view trim_blanks(std::string_view text) {
   while (text.starts_with(' ')) text.remove_prefix(1);
   while (text.ends_with(' ')) text.remove_suffix(1);
+  return text;
+}
+
+bool is_missing_trimmed(std::string_view text) { return text.empty() || text == "."; }
+
+}  // namespace
+
+bool is_missing_value(std::string_view text) { return is_missing_trimmed(trim_blanks(text)); }
+
+std::optional<double> parse_number_value(std::string_view text) {
+  text = trim_blanks(text);
+  if (is_missing_trimmed(text)) return std::numeric_limits<double>::quiet_NaN();
   return parse_double(text);
 }
 
 const char* number_value_fault(std::string_view text) {
-  if (text.empty()) return "empty; write nan for a missing value";
-  if (text.find_first_not_of(' ') == std::string_view::npos) {
-    return "blanks only; write nan for a missing value";
+  if (devhost::engine::decimal_syntax(trim_blanks(text))) {
+    return "out of range: beyond the largest double";
   }
-  while (text.starts_with(' ')) text.remove_prefix(1);
-  while (text.ends_with(' ')) text.remove_suffix(1);
-  if (devhost::engine::decimal_syntax(text)) return "out of range: beyond the largest double";
   return "not a number";
 }
 

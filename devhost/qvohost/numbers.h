@@ -11,12 +11,15 @@ namespace qvohost {
 // it ([sign]digits[.digits][E[sign]digits]; below a double's range it is 0),
 // or inf or nan.
 std::optional<double> parse_double(std::string_view text);
+// Whether text is what the numeric informats read as the missing value:
+// empty, blanks, or a point with blanks around it or not.
+bool is_missing_value(std::string_view text);
 // A number value of fmtn: as parse_double, with blanks allowed around the
-// number, as the engine's F informat allows them (" 1 " is 1); blanks
-// alone are refused, as an empty value is.
+// number, as the engine's F informat allows them (" 1 " is 1); a missing
+// value (is_missing_value) is a quiet NaN, as nan is.
 std::optional<double> parse_number_value(std::string_view text);
-// Why parse_number_value refuses text: it is empty, blanks only, a number
-// beyond the range of a double, or not a number.
+// Why parse_number_value refuses text: a number beyond the range of a
+// double, or not a number.
 const char* number_value_fault(std::string_view text);
 // The whole text must be a decimal integer.
 std::optional<int64_t> parse_int(std::string_view text);

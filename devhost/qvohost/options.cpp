@@ -4,7 +4,9 @@
 #include <cctype>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "devhost/qvohost/numbers.h"
 #include "devhost/qvohost/quote.h"
@@ -32,13 +34,16 @@ struct CommandSpec {
   void (*take_operands)(Options&, const std::vector<std::string>& pos, const CommandSpec&);
 };
 
-// Options, in the order --help lists them.
+// Options, in the order --help lists them. The members keep the order the
+// table is written in, whatever padding that costs a table of a dozen.
+// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding)
 struct OptionSpec {
   char short_name;         // '\0': long form only
   const char* long_name;   // without the leading "--"
   const char* value_name;  // null: the option takes no value
   const char* summary;
   void (*apply)(Parse&, const std::string& value);
+  bool value_optional = false;  // --name alone, or --name=value; never the next argument
 };
 
 double number_argument(const std::string& what, const std::string& text) {
@@ -106,6 +111,49 @@ void set_module(Parse& p, const std::string& path) {
   p.options.module = path;
 }
 
+void set_delimiter(Parse& p, const std::string& text) {
+  if (text.size() != 1) {
+    throw UsageError("invalid delimiter " + quoted(text) + ": the delimiter is a single byte");
+  }
+  p.options.delimiter = text[0];
+}
+
+void set_fields(Parse& p, const std::string& text) {
+  try {
+    p.options.fields = FieldList::parse(text);
+  } catch (const std::invalid_argument& e) {
+    throw UsageError("invalid --field " + quoted(text) + ": " + e.what());
+  }
+}
+
+void set_header(Parse& p, const std::string& text) {
+  if (text.empty()) {
+    p.options.header = 1;
+    return;
+  }
+  auto n = parse_int(text);
+  if (!n || *n < 0) {
+    throw UsageError("invalid --header " + quoted(text) + ": not a whole number of lines");
+  }
+  p.options.header = *n;
+}
+
+void set_invalid(Parse& p, const std::string& text) {
+  static constexpr std::pair<const char*, InvalidMode> kModes[] = {
+      {"fail", InvalidMode::kFail},
+      {"abort", InvalidMode::kAbort},
+      {"warn", InvalidMode::kWarn},
+      {"ignore", InvalidMode::kIgnore},
+  };
+  for (const auto& [name, mode] : kModes) {
+    if (text == name) {
+      p.options.invalid = mode;
+      return;
+    }
+  }
+  throw UsageError("invalid --invalid " + quoted(text) + ": one of fail, abort, warn, ignore");
+}
+
 constexpr OptionSpec kOptions[] = {
     {'h', "help", nullptr, "print this text and exit",
      [](Parse& p, const std::string&) { p.only = Command::kHelp; }},
@@ -137,12 +185,26 @@ constexpr OptionSpec kOptions[] = {
      [](Parse& p, const std::string&) { p.options.locale_routines = true; }},
     {'\0', "show", nullptr, "print the result in brackets, with the status",
      [](Parse& p, const std::string&) { p.options.show = true; }},
+    {'d', "delimiter", "X",
+     "fields are delimited by the byte X (a tab works),\n"
+     "not by blanks",
+     set_delimiter},
+    {'\0', "csv", nullptr,
+     "fields as CSV writes them, delimited by commas or\n"
+     "by -d: a quoted field may hold delimiters, line ends\n"
+     "and quotes (doubled)",
+     [](Parse& p, const std::string&) { p.options.csv = true; }},
+    {'\0', "field", "FIELDS",
+     "convert these fields of each line: N, N-M, N-, -M,\n"
+     "lists of them (1,3-5); default 1 with -d or --csv",
+     set_fields},
+    {'\0', "header", "N", "pass the first N lines (default 1) unchanged", set_header, true},
+    {'\0', "invalid", "MODE",
+     "what a value that fails or is cut does: fail (said,\n"
+     "exit 1; the default), abort (stop there, exit 1),\n"
+     "warn (said, exit 0) or ignore (not said, exit 0)",
+     set_invalid},
 };
-
-// take_short_options() gives a short option no value.
-static_assert(std::ranges::none_of(kOptions, [](const OptionSpec& o) {
-  return o.short_name != '\0' && o.value_name != nullptr;
-}));
 
 // The options whose long name begins with `name`; the one named exactly
 // when there is one, as getopt_long takes it.
@@ -244,6 +306,8 @@ void take_long_option(Parse& p, const std::vector<std::string>& args, size_t& i)
   if (spec.value_name == nullptr) {
     if (eq != std::string::npos) throw UsageError(long_name + " takes no value");
     apply(p, spec, "");
+  } else if (spec.value_optional && eq == std::string::npos) {
+    apply(p, spec, "");
   } else if (eq != std::string::npos) {
     apply(p, spec, arg.substr(eq + 1));
   } else if (i + 1 < args.size()) {
@@ -253,12 +317,38 @@ void take_long_option(Parse& p, const std::vector<std::string>& args, size_t& i)
   }
 }
 
-// Reads "-z", "-hz": every short option is one without a value.
-void take_short_options(Parse& p, const std::string& arg) {
+// Reads "-z", "-hz", "-d," or "-d ,": a short option that takes a value
+// takes the rest of the argument, or else the next argument.
+void take_short_options(Parse& p, const std::vector<std::string>& args, size_t& i) {
+  const std::string& arg = args[i];
   for (size_t k = 1; k < arg.size(); ++k) {
     const OptionSpec* spec = short_option(arg[k]);
     if (spec == nullptr) throw UsageError(unknown_option(std::string("-") + arg[k], ""));
-    apply(p, *spec, "");
+    if (spec->value_name == nullptr) {
+      apply(p, *spec, "");
+    } else if (k + 1 < arg.size()) {
+      apply(p, *spec, arg.substr(k + 1));
+      return;
+    } else if (i + 1 < args.size()) {
+      apply(p, *spec, args[++i]);
+      return;
+    } else {
+      throw UsageError(std::string("-") + arg[k] + " needs a value");
+    }
+  }
+}
+
+// Field options that cannot work together.
+void check_fields(const Options& o) {
+  if (!field_mode(o)) return;
+  if (o.show) throw UsageError("--show does not go with -d, --csv or --field");
+  if (!o.delimiter) return;
+  if (*o.delimiter == (o.zero_terminated ? '\0' : '\n')) {
+    throw UsageError("invalid delimiter " + quoted(std::string(1, *o.delimiter)) +
+                     ": it ends the lines");
+  }
+  if (o.csv && *o.delimiter == '"') {
+    throw UsageError("invalid delimiter '\"': --csv quotes fields with it");
   }
 }
 
@@ -299,7 +389,10 @@ std::string options_text() {
   for (const auto& o : kOptions) {
     std::string left = o.short_name != '\0' ? std::string("  -") + o.short_name + ", " : "      ";
     left += std::string("--") + o.long_name;
-    if (o.value_name != nullptr) left += std::string("=") + o.value_name;
+    if (o.value_name != nullptr) {
+      left +=
+          std::string(o.value_optional ? "[=" : "=") + o.value_name + (o.value_optional ? "]" : "");
+    }
     append_column(out, left, o.summary, kColumn);
   }
   append_column(out, "  --",
@@ -323,7 +416,7 @@ Options parse_options(const std::vector<std::string>& args) {
     } else if (a.starts_with("--")) {
       take_long_option(p, args, i);
     } else {
-      take_short_options(p, a);
+      take_short_options(p, args, i);
     }
   }
   if (p.only) {
@@ -334,6 +427,7 @@ Options parse_options(const std::vector<std::string>& args) {
   const CommandSpec& spec = command_named(pos[0]);
   p.options.command = spec.command;
   if (spec.take_operands != nullptr) spec.take_operands(p.options, pos, spec);
+  check_fields(p.options);
   return p.options;
 }
 
@@ -359,6 +453,22 @@ no CR is dropped, and a result that holds a NUL fails. Results are written
 whenever no more input is waiting, so a program that writes a value and waits
 for its result gets it. A read or write error ends the stream, with the
 system's reason; a closed standard input, output or error stays closed.
+
+With -d, --csv or --field the values are fields of the lines: the fields that
+--field names (default 1) are converted in place and every other byte passes
+on unchanged, line ends too. Without -d or --csv fields are separated by
+blanks. --csv reads quoted fields, which may hold delimiters, doubled quotes
+and line ends, and quotes a result that holds the delimiter, a quote or a line
+end; with -d alone such a result is refused. A field that fails, and a line
+with fewer fields than named, pass on unchanged and are said with the line
+(where the record begins) and the field. A VALUE operand is one line. To
+convert several fields differently, pipe one qvohost run into the next.
+fmtn takes an empty value, blanks or . as a missing value, as readn reads them.
+
+A value that fails or is cut is said on standard error, at most ten of a kind,
+then only counted, and a stream ends with a line that counts them ("3 of 500
+values failed"). --invalid=abort stops at the first, with the lines before it
+written; warn says them and exits 0; ignore says nothing and exits 0.
 
 WIDTH and DECIMALS are truncated toward zero; nan, a magnitude above
 2147483647 or -1 once truncated is taken as not given, and a negative one gives
@@ -391,9 +501,11 @@ Examples:
   qvohost readn ' 12.5' F8.           # 12.5
   qvohost fmtc -- --abc '$CHAR'       # --abc
   printf '1.5\n2.25\n' | qvohost fmtn - 10.2
+  qvohost --csv --header --field=2 fmtn - 10.2 <prices.csv
 
 Exit status: 0 done; 1 a check failed, a value or argument was refused or a
-result was cut (streaming: some line failed or was cut, standard input could
+result was cut (unless --invalid is warn or ignore; streaming: some line or
+field failed or was cut, a line of fields was too short, standard input could
 not be read, or an argument was refused before any input was read), the
 results could not be written, or the run failed otherwise; 2 the command line
 is wrong; 3 the module could not be loaded (or crashed while info or check

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "devhost/qvohost/field_list.h"
+
 namespace qvohost {
 
 enum class Command {
@@ -17,6 +19,14 @@ enum class Command {
   kCheck,
   kHelp,
   kVersion,
+};
+
+// --invalid: what a value that fails or is cut does to the run.
+enum class InvalidMode {
+  kFail,    // said; the run goes on; exit 1
+  kAbort,   // said; the run stops there; exit 1
+  kWarn,    // said; the run goes on; exit 0
+  kIgnore,  // not said; the run goes on; exit 0
 };
 
 struct Options {
@@ -34,7 +44,16 @@ struct Options {
   bool locale_routines = false;
   bool show = false;
   bool zero_terminated = false;  // -z: values and results end with NUL
+  InvalidMode invalid = InvalidMode::kFail;
+  int64_t header = 0;  // lines passed on unchanged before the values
+  // Fields (field_stream.h): converted in place when any of these is given.
+  std::optional<char> delimiter;  // -d
+  bool csv = false;
+  std::optional<FieldList> fields;
 };
+
+// Whether the values are fields of lines, not whole lines.
+inline bool field_mode(const Options& o) { return o.delimiter || o.csv || o.fields; }
 
 // A command line that cannot be run; the message says why.
 class UsageError : public std::runtime_error {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "devhost/qvohost/bad_values.h"
 #include "devhost/qvohost/output.h"
 #include "devhost/qvohost/value_reader.h"
 
@@ -33,11 +34,18 @@ int stream_lines(Runner& runner, const StreamSettings& settings, int in, std::FI
   // Before waiting for more input, the results so far go out: a writer that
   // waits for them (a co-process, a log followed as it grows) gets them.
   ValueReader reader(in, end, settings.max_value, [&results] { return results.push(); });
+  BadValues bad(settings.invalid, err, results);
   Value value;
   long number = 0;
-  int exit_status = 0;
   while (reader.next(value)) {
     ++number;
+    if (number <= settings.header && value.refused_length == 0) {
+      results.held().append(value.text);
+      results.held().push_back(end);
+      if (!results.write_if_full()) break;
+      continue;
+    }
+    bad.count_value();
     Outcome outcome = value.refused_length > 0 ? too_long(value.refused_length, settings.max_value)
                                                : runner.run(value.text);
     if (!outcome.ok && outcome.argument_error) {
@@ -47,9 +55,8 @@ int stream_lines(Runner& runner, const StreamSettings& settings, int in, std::FI
     }
     if (outcome.ok) withhold_split(outcome, end);
     if (!outcome.ok || outcome.cut || outcome.withheld) {
-      if (!results.push()) break;
-      (void)std::fprintf(err, "qvohost: line %ld: %s\n", number, outcome.message.c_str());
-      exit_status = 1;
+      const Bad kind = outcome.ok && outcome.cut ? Bad::kCut : Bad::kFailed;
+      if (!bad.report(kind, "line " + std::to_string(number), outcome.message)) break;
     }
     append_result(results.held(), outcome, settings.show, end);
     // Results that cannot be written end the stream: reading on would lose them.
@@ -61,7 +68,8 @@ int stream_lines(Runner& runner, const StreamSettings& settings, int in, std::FI
     (void)std::fprintf(err, "qvohost: cannot read standard input: %s\n",
                        std::strerror(reader.error()));
   }
-  return written && reader.error() == 0 ? exit_status : 1;
+  bad.close();
+  return written && reader.error() == 0 ? bad.exit_status() : 1;
 }
 
 }  // namespace qvohost

@@ -11,6 +11,8 @@ namespace qvohost {
 struct StreamSettings {
   bool show = false;
   bool zero_terminated = false;
+  int64_t header = 0;  // lines passed on unchanged first
+  InvalidMode invalid = InvalidMode::kFail;
   // A longer value is refused while it is read: the rest of it is skipped,
   // not stored, so memory stays within this bound.
   size_t max_value = kMaxValueBytes;
@@ -21,9 +23,10 @@ struct StreamSettings {
 // that waits for it.
 //
 // Returns the exit status: 0 when every value converted whole, 1 when some
-// value failed or was cut or the input could not be read or the results
-// written (the stream stops at the first write that fails), and 1 at once
-// when the module refuses an argument other than the value.
+// value failed or was cut (under --invalid=fail or abort, bad_values.h) or
+// the input could not be read or the results written (the stream stops at
+// the first write that fails), and 1 at once when the module refuses an
+// argument other than the value.
 int stream_lines(Runner& runner, const StreamSettings& settings, int in, std::FILE* out,
                  std::FILE* err);
 

@@ -34,6 +34,15 @@ class ValueReader {
     // The common case, inline: the next value ends within the bytes held.
     return take_held(value) || next_after_reading(value);
   }
+  // The value just handed out again, now running on to the next end byte,
+  // the end byte between them in it: a record whose quoted field holds a
+  // line end. The bound on a value's length holds for the whole.
+  bool next_continued(Value& value) {
+    begin_ = last_from_;
+    return next(value);
+  }
+  // A CR before a newline stays in the value, for a caller that passes it on.
+  void keep_carriage_returns() { slack_ = 0; }
   // The errno of a failed read, or 0.
   [[nodiscard]] int error() const { return error_; }
 
@@ -52,6 +61,7 @@ class ValueReader {
   // `ended`: the value's end byte followed it; a CR is dropped only before a
   // newline, so one that ends the input stays.
   bool hand_out(size_t from, size_t len, Value& value, bool ended) {
+    last_from_ = from;
     std::string_view text(buf_.get() + from, len);
     if (ended && slack_ != 0 && text.ends_with('\r')) text.remove_suffix(1);
     value = {text, 0};
@@ -84,6 +94,8 @@ class ValueReader {
   bool eof_ = false;
   bool stopped_ = false;
   int error_ = 0;
+  // Where the value handed out last starts.
+  size_t last_from_ = 0;
 };
 
 }  // namespace qvohost

@@ -83,7 +83,8 @@ TEST(QvohostMessages, DigitFormatsWithoutAWidthSayWhatTheyLeaveOut) {
             "qvohost: line 1: result cut to 1 of 2 digits: without a width '$HEX' writes as many "
             "digits as the value has bytes; a width of 2 writes them all\n"
             "qvohost: line 3: result cut to 2 of 4 digits: without a width '$HEX' writes as many "
-            "digits as the value has bytes; a width of 4 writes them all\n");
+            "digits as the value has bytes; a width of 4 writes them all\n"
+            "qvohost: 2 of 3 values cut\n");
 }
 
 // A WIDTH or DECIMALS the module takes as not given, cuts to a whole number
@@ -285,21 +286,18 @@ TEST(QvohostMessages, AdviceOnCutInformatResultsWorks) {
     const Process r = qvohost(c.args, c.value + "\n");
     EXPECT_EQ(r.exit_code, c.exit_code);
     EXPECT_EQ(r.out.size(), c.out_size);
-    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.err, c.err + (c.err.empty() ? "" : "qvohost: 1 of 1 values cut\n"));
   }
 }
 
 // A number value is refused with what is wrong with it.
 TEST(QvohostMessages, NumberValuesSayWhyTheyAreRefused) {
   const Case cases[] = {
-      {{"fmtn", "", "F"},
-       1,
-       "",
-       "qvohost: invalid number value '': empty; write nan for a missing value\n"},
-      {{"fmtn", "   ", "F"},
-       1,
-       "",
-       "qvohost: invalid number value '   ': blanks only; write nan for a missing value\n"},
+      // Empty, blanks and a point are missing values, as the informats read them.
+      {{"fmtn", "", "F"}, 0, "           .\n", ""},
+      {{"fmtn", "   ", "F"}, 0, "           .\n", ""},
+      {{"fmtn", " . ", "F4."}, 0, "   .\n", ""},
+      {{"fmtn", "..", "F"}, 1, "", "qvohost: invalid number value '..': not a number\n"},
       {{"fmtn", "1e400", "F"},
        1,
        "",

@@ -69,7 +69,8 @@ TEST(QvohostResultLengthTest, AStreamReportsTheLineAndGoesOn) {
   EXPECT_EQ(r.out, "AB\n\nCD\n");
   EXPECT_EQ(r.err,
             "qvohost: line 2: the module reported a result of 17 bytes in a result area that "
-            "holds 16\n");
+            "holds 16\n"
+            "qvohost: 1 of 3 values failed\n");
 }
 
 TEST(QvohostResultLengthTest, CheckReportsItAsAFailure) {

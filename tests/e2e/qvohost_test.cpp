@@ -203,7 +203,8 @@ TEST(QvohostTest, MessagesQuoteValues) {
   const Process r = qvohost({"readc", "-", "$HEX"}, std::string("a\0b\t'\\\r\n", 8));
   EXPECT_EQ(r.err,
             "qvohost: line 1: cannot read value 'a\\x00b\\t\\'\\\\' with informat '$HEX': byte 2 "
-            "'\\x00' is not a hexadecimal digit\n");
+            "'\\x00' is not a hexadecimal digit\n"
+            "qvohost: 1 of 1 values failed\n");
 }
 
 // A result that lost its end, or a value an informat read only in part, is
@@ -262,7 +263,8 @@ TEST(QvohostTest, CutResultsAreReported) {
   EXPECT_EQ(s.out, "YWI=\nYWJj\nYWJj\n");
   EXPECT_EQ(s.err,
             "qvohost: line 2: result cut to 4 of 8 bytes: raise --maxlen to 8, or set a smaller "
-            "width in the name\n");
+            "width in the name\n"
+            "qvohost: 1 of 3 values cut\n");
 }
 
 // The informat's own limit: however large --maxlen, 32767 bytes come back,
@@ -274,7 +276,8 @@ TEST(QvohostTest, InformatRoomCutIsReported) {
   EXPECT_EQ(r.out, value.substr(0, 32767) + "\n");
   EXPECT_EQ(r.err,
             "qvohost: line 1: result cut to 32767 of 40000 bytes: '$CHAR' returns at most 32767 "
-            "bytes, whatever --maxlen says\n");
+            "bytes, whatever --maxlen says\n"
+            "qvohost: 1 of 1 values cut\n");
 }
 
 // In line mode a result holding a newline would split: it is withheld as a
@@ -285,7 +288,8 @@ TEST(QvohostTest, ResultsHoldingANewline) {
   EXPECT_EQ(r.out, "\nB\n");
   EXPECT_EQ(r.err,
             "qvohost: line 1: result not printed: it holds a newline (byte 1 of 2); -z ends values "
-            "and results with a NUL instead\n");
+            "and results with a NUL instead\n"
+            "qvohost: 1 of 2 values failed\n");
   const Process show = qvohost({"--show", "readc", "-", "$HEX"}, "0A41\n");
   EXPECT_EQ(show.out, "[] status=0 not printed\n");
 
@@ -317,11 +321,11 @@ TEST(QvohostTest, NumbersReadAsTheEngineReadsThem) {
       {{"fmtn", "1e308", "E10."}, 0, " 1.00E+308\n", ""},
       {{"fmtn", "inf", "F4."}, 0, "   I\n", ""},
       {{"fmtn", "1e400", "F"}, 1, "", "invalid number value '1e400'"},
-      // Blanks around the number are allowed; blanks alone are no number.
+      // Blanks around the number are allowed; blanks alone are a missing value.
       {{"fmtn", " 1", "F4.1"}, 0, " 1.0\n", ""},
       {{"fmtn", "  -2.5e1  ", "F6.1"}, 0, " -25.0\n", ""},
       {{"fmtn", " inf ", "F4."}, 0, "   I\n", ""},
-      {{"fmtn", "   ", "F"}, 1, "", "invalid number value '   '"},
+      {{"fmtn", "   ", "F"}, 0, "           .\n", ""},
       {{"fmtn", "\t1", "F"}, 1, "", "invalid number value '\\t1'"},
   };
   for (const Case& c : cases) {
@@ -336,12 +340,15 @@ TEST(QvohostTest, StreamsStandardInputAndReportsBadLines) {
   EXPECT_EQ(r.out, "AB\n\n\nC\nD\n");  // a failed line gives an empty line
   EXPECT_EQ(r.err,
             "qvohost: line 2: cannot read value 'zz' with informat '$HEX': byte 1 'z' is not a "
-            "hexadecimal digit\n");
+            "hexadecimal digit\n"
+            "qvohost: 1 of 5 values failed\n");
 
   const Process n = qvohost({"--show", "fmtn", "-", "F6.1"}, "1\n-2.25\nx\n");
   EXPECT_EQ(n.exit_code, 1);
   EXPECT_EQ(n.out, "[   1.0] status=0\n[  -2.3] status=0\n[] not passed to the module\n");
-  EXPECT_EQ(n.err, "qvohost: line 3: invalid number value 'x': not a number\n");
+  EXPECT_EQ(n.err,
+            "qvohost: line 3: invalid number value 'x': not a number\n"
+            "qvohost: 1 of 3 values failed\n");
 
   const Process ok = qvohost({"readn", "-", "E10."}, "1\n2.5\n-3e2\n");
   EXPECT_EQ(ok.exit_code, 0);

@@ -158,7 +158,7 @@ TEST(QvohostBadValues, EmptyValuesAndNames) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, c.out);
   }
-  expect_failure(qvohost({"fmtn", "", "F"}), 1, "invalid number value");
+  expect_failure(qvohost({"fmtn", "x", "F"}), 1, "invalid number value");
   expect_no_crash(qvohost({"readn", "", "F"}));
 }
 
@@ -248,7 +248,8 @@ TEST(QvohostBadValues, RunningOutOfMemoryFailsTheRun) {
 
 // A megabyte of random bytes (NULs, carriage returns, high bytes, lines of
 // any length) through each function: one result line per input line, also
-// where a result would hold a newline, and each failed line reported by number.
+// where a result would hold a newline, and failed lines reported by number,
+// ten of a kind, then counted.
 TEST(QvohostBadValues, BinaryStandardInput) {
   std::mt19937 rng(7);  // NOLINT(cert-msc32-c,cert-msc51-cpp): the same bytes every run
   std::string bytes(std::size_t{1} << 20, '\0');
@@ -267,9 +268,18 @@ TEST(QvohostBadValues, BinaryStandardInput) {
     EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 1) << r.exit_code;
     EXPECT_EQ(lines_in(r.out), lines);
     std::istringstream err(r.err);
+    int numbered = 0;
     for (std::string line; std::getline(err, line);) {
-      ASSERT_EQ(line.rfind("qvohost: line ", 0), 0u) << line.substr(0, 200);
+      if (line.rfind("qvohost: line ", 0) == 0) {
+        ++numbered;
+      } else if (line.rfind("qvohost: more than 10 ", 0) != 0) {
+        // The closing count, last.
+        ASSERT_TRUE(err.peek() == EOF) << line.substr(0, 200);
+        EXPECT_EQ(line.rfind("qvohost: ", 0), 0u) << line;
+        EXPECT_NE(line.find(" values "), std::string::npos) << line;
+      }
     }
+    EXPECT_LE(numbered, 20);
   }
 }
 

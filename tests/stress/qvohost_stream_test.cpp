@@ -82,7 +82,8 @@ TEST(QvohostStream, ZeroTerminatedValuesAndResults) {
             "qvohost: line 2: result not printed: it holds a NUL (byte 2 of 3), which ends results "
             "under -z\n"
             "qvohost: line 3: cannot read value 'zz' with informat '$HEX': byte 1 'z' is not a "
-            "hexadecimal digit\n");
+            "hexadecimal digit\n"
+            "qvohost: 2 of 3 values failed\n");
 
   const Streamed show = stream(Command::kReadText, "$HEX", std::string("41\0", 3),
                                {.show = true, .zero_terminated = true});
@@ -103,12 +104,15 @@ TEST(QvohostStream, OverLongValuesAreSkipped) {
             "qvohost: line 2: value too long: 9 bytes, at most 8\n"
             "qvohost: line 4: value too long: 3145728 bytes, at most 8\n"
             "qvohost: line 6: value too long: 3145728 bytes, at most 8\n"
-            "qvohost: line 8: value too long: 9 bytes, at most 8\n");
+            "qvohost: line 8: value too long: 9 bytes, at most 8\n"
+            "qvohost: 4 of 8 values failed\n");
 
   const Streamed z = stream(Command::kFormatText, "$CHAR", std::string("1234567\r\0abc", 12),
                             {.zero_terminated = true, .max_value = 7});
   EXPECT_EQ(z.out, std::string("\0abc\0", 5));
-  EXPECT_EQ(z.err, "qvohost: line 1: value too long: 8 bytes, at most 7\n");
+  EXPECT_EQ(z.err,
+            "qvohost: line 1: value too long: 8 bytes, at most 7\n"
+            "qvohost: 1 of 2 values failed\n");
 
   // A CR that ends the input is data, whether the value was held whole or
   // skipped while read.
@@ -122,7 +126,8 @@ TEST(QvohostStream, OverLongValuesAreSkipped) {
   };
   for (const auto& c : ends_in_cr) {
     SCOPED_TRACE(c.input.size());
-    EXPECT_EQ(stream(Command::kFormatText, "$CHAR", c.input, {.max_value = 8}).err, c.err);
+    EXPECT_EQ(stream(Command::kFormatText, "$CHAR", c.input, {.max_value = 8}).err,
+              std::string(c.err) + "qvohost: 1 of 1 values failed\n");
   }
 }
 
