@@ -117,13 +117,42 @@ struct FixedText {
     char* p = end;
     uint64_t rest = rounded;
     if (d > 0) {
-      for (int k = 0; k < d; ++k, rest /= 10) *--p = static_cast<char>('0' + rest % 10);
+      int k = d;
+      for (; k >= 2; k -= 2, rest /= 100) {
+        p -= 2;
+        memcpy(p, &kDigitPairs[2 * (rest % 100)], 2);
+      }
+      if (k == 1) {
+        *--p = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+      }
       *--p = '.';
     }
     p -= digits_before(rest, p);
     if (sign) *--p = '-';
   }
 };
+
+// Blanks into p[0, n): up to 32 in overlapping stores of 8, 4 or 1 bytes
+// (a field's lead is a few bytes, and a call costs more than the stores).
+void put_blanks(char* p, int n) {
+  constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+  if (n > 32) {
+    memset(p, ' ', static_cast<size_t>(n));
+  } else if (n >= 8) {
+    memcpy(p, &kBlanks, 8);
+    if (n > 16) memcpy(p + 8, &kBlanks, 8);
+    if (n > 24) memcpy(p + 16, &kBlanks, 8);
+    memcpy(p + n - 8, &kBlanks, 8);
+  } else if (n >= 4) {
+    memcpy(p, &kBlanks, 4);
+    memcpy(p + n - 4, &kBlanks, 4);
+  } else if (n > 0) {
+    p[0] = ' ';
+    p[n / 2] = ' ';
+    p[n - 1] = ' ';
+  }
+}
 
 int fixed_from_integer(bool negative, uint64_t rounded, int d, int w, char* buf) {
   const FixedText text{negative && rounded != 0, rounded, d};
@@ -236,7 +265,7 @@ bool fixed_field(double v, int d, int w, char* out) {
   const FixedText text{std::signbit(v) && rounded != 0, rounded, d};
   const int len = text.length();
   if (len > w) return false;
-  memset(out, ' ', static_cast<size_t>(w - len));
+  put_blanks(out, w - len);
   text.write_before(out + w);
   return true;
 }
