@@ -15,13 +15,15 @@ constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
 constexpr int kMaxExactPow10 = 22;
 constexpr uint64_t kMaxExactMantissa = uint64_t{1} << 53;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // Reads digits from p up to end into mantissa; returns where they stop.
 // Past 19 digits the mantissa wraps, which the caller's count of digits
 // tells.
 const char* read_digits(const char* p, const char* end, uint64_t& mantissa) {
-  for (; p != end && is_digit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (digit > 9) break;
+    mantissa = mantissa * 10 + digit;
+  }
   return p;
 }
 
