@@ -54,8 +54,10 @@ for format in "${formats[@]}"; do
   status="exit $(cat "$work/ref.status") / $(cat "$work/new.status")"
   printf '  %-7s %s (%s; %s)\n' "$format" "$verdict" "$messages" "$status"
   if [[ "$verdict" != "results identical" ]]; then
+    # awk stops reading after five: paste's broken pipe is expected.
     paste -d'|' "$work/numbers" "$work/ref.out" "$work/new.out" |
-      awk -F'|' '$2 != $3 { printf "    %s: [%s] against [%s]\n", $1, $2, $3; if (++n == 5) exit }'
+      awk -F'|' '$2 != $3 { printf "    %s: [%s] against [%s]\n", $1, $2, $3; if (++n == 5) exit }' ||
+      true
   fi
 done
 exit "$differ"
