@@ -14,6 +14,10 @@ constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kMaxExactPow10 = 22;
 constexpr uint64_t kMaxExactMantissa = uint64_t{1} << 53;
+constexpr int kMaxDigits = 19;  // fit a uint64_t
+// A sign, the digits, a point and an exponent of up to three digits with
+// its sign: longer texts are left to the general path unread.
+constexpr size_t kMaxExactText = 1 + kMaxDigits + 1 + 5;
 
 // Reads digits from p up to end into mantissa; returns where they stop.
 // Past 19 digits the mantissa wraps, which the caller's count of digits
@@ -32,6 +36,7 @@ const char* read_digits(const char* p, const char* end, uint64_t& mantissa) {
 // doubles exactly, so one multiplication or division rounds correctly, as
 // from_chars does. False for anything else, which the general path reads.
 bool read_exact_decimal(std::string_view text, double& value) {
+  if (text.size() > kMaxExactText) return false;
   const char* p = text.data();
   const char* const end = p + text.size();
   bool negative = false;
@@ -47,7 +52,7 @@ bool read_exact_decimal(std::string_view text, double& value) {
     decimals = p - first;
     digits += decimals;
   }
-  if (digits == 0 || digits > 19 || mantissa > kMaxExactMantissa) return false;
+  if (digits == 0 || digits > kMaxDigits || mantissa > kMaxExactMantissa) return false;
   int exponent = -static_cast<int>(decimals);
   if (p != end && (*p == 'E' || *p == 'e')) {
     ++p;
