@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "devhost/engine/blanks.h"
 #include "devhost/engine/exact_decimal.h"
 
 namespace devhost::engine {
@@ -132,27 +133,6 @@ struct FixedText {
     if (sign) *--p = '-';
   }
 };
-
-// Blanks into p[0, n): up to 32 in overlapping stores of 8, 4 or 1 bytes
-// (a field's lead is a few bytes, and a call costs more than the stores).
-void put_blanks(char* p, int n) {
-  constexpr uint64_t kBlanks = 0x2020202020202020ULL;
-  if (n > 32) {
-    memset(p, ' ', static_cast<size_t>(n));
-  } else if (n >= 8) {
-    memcpy(p, &kBlanks, 8);
-    if (n > 16) memcpy(p + 8, &kBlanks, 8);
-    if (n > 24) memcpy(p + 16, &kBlanks, 8);
-    memcpy(p + n - 8, &kBlanks, 8);
-  } else if (n >= 4) {
-    memcpy(p, &kBlanks, 4);
-    memcpy(p + n - 4, &kBlanks, 4);
-  } else if (n > 0) {
-    p[0] = ' ';
-    p[n / 2] = ' ';
-    p[n - 1] = ' ';
-  }
-}
 
 int fixed_from_integer(bool negative, uint64_t rounded, int d, int w, char* buf) {
   const FixedText text{negative && rounded != 0, rounded, d};
