@@ -103,8 +103,8 @@ int digit_count(uint64_t value) {
 }
 
 // The text of rounded / 10^d with d decimals: its length, and the text
-// written backwards ending at end. Decimals come first, one digit at a time,
-// then the whole part ("0" when there is none) and the sign.
+// written backwards ending at end. Decimals come first, two digits at a
+// time, then the whole part ("0" when there is none) and the sign.
 struct FixedText {
   bool sign;
   uint64_t rounded;
