@@ -44,8 +44,8 @@ bool read_exact_decimal(std::string_view text, double& value) {
   uint64_t mantissa = 0;
   const char* const whole = p;
   p = read_digits(p, end, mantissa);
-  ptrdiff_t digits = p - whole;
-  ptrdiff_t decimals = 0;
+  auto digits = p - whole;
+  decltype(digits) decimals = 0;
   if (p != end && *p == '.') {
     const char* const first = ++p;
     p = read_digits(p, end, mantissa);
