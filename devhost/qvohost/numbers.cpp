@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstddef>
 
 #include "devhost/engine/decimal_reader.h"
 
