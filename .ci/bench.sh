@@ -15,6 +15,9 @@ cmake --build --preset default -j4
 "$build/bench/call_bench" --benchmark_min_time=0.01
 bench/streaming.sh "$build" 10000 1
 bench/callgrind.sh "$build" 200
+bench/stream_callgrind.sh "$build" 2000
+# Status 77: this qvohost has no field options to measure.
+bench/fields.sh "$build" 2000 1 || [[ $? -eq 77 ]]
 # The module against the one of the last commit, on the corpora and a few calls.
 bench/module_diff.sh HEAD "$build" 2000
 # The record of bench/README.md, briefly: every measure, in the README's form.

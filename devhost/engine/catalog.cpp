@@ -54,21 +54,26 @@ constexpr std::array kCatalog{
     informat("HEX", number_info(1, 16, 16, 0), read_hex_number),
 };
 
-// The short forms a name can leave once its width and decimals are split off.
-std::string_view canonical(std::string_view name) {
-  if (name.empty()) return "F";
-  if (name == "$") return "$F";
-  return name;
+// Whether two entries of one kind share a name, which would make the entry
+// a name resolves to depend on where the search starts.
+constexpr bool names_repeat() {
+  for (size_t i = 0; i < kCatalog.size(); ++i) {
+    for (size_t j = i + 1; j < kCatalog.size(); ++j) {
+      if (answers(kCatalog[j], kCatalog[i].name, kCatalog[i].kind)) return true;
+    }
+  }
+  return false;
 }
+static_assert(!names_repeat(), "two catalog entries of one kind share a name");
 
 }  // namespace
 
 std::span<const Entry> catalog() { return kCatalog; }
 
 const Entry* find_entry(std::string_view name, int kind) {
-  name = canonical(name);
+  name = listed_name(name);
   for (const Entry& entry : kCatalog) {
-    if (entry.kind == kind && entry.name == name) return &entry;
+    if (answers(entry, name, kind)) return &entry;
   }
   return nullptr;
 }

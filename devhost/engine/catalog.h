@@ -24,8 +24,21 @@ struct Entry {
 
 std::span<const Entry> catalog();
 
-// The entry that name resolves to for kind 'F' or 'I', or null. The empty
-// name stands for F and the bare "$" for $F.
+// The name an entry is listed under: the empty name stands for F and the
+// bare "$" for $F.
+constexpr std::string_view listed_name(std::string_view name) {
+  if (name.empty()) return "F";
+  if (name == "$") return "$F";
+  return name;
+}
+
+// Whether entry is the one that a listed name resolves to for kind 'F' or
+// 'I'. No two entries of one kind share a name.
+constexpr bool answers(const Entry& entry, std::string_view listed, int kind) {
+  return entry.kind == kind && entry.name == listed;
+}
+
+// The entry that name resolves to for kind 'F' or 'I', or null.
 const Entry* find_entry(std::string_view name, int kind);
 
 }  // namespace devhost::engine

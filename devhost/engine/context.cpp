@@ -12,11 +12,18 @@ Context::Context() {
   for (const Entry& entry : entries) slots_.push_back(Slot{&entry, 0});
 }
 
-Slot* Context::acquire(const Entry& entry) {
-  Slot& slot = slots_[static_cast<size_t>(&entry - catalog().data())];
-  if (slot.count == INT_MAX) return nullptr;
+Slot* Context::find(std::string_view name, int kind) {
+  if (last_ != nullptr && answers(*last_->entry, listed_name(name), kind)) return last_;
+  const Entry* entry = find_entry(name, kind);
+  if (!entry) return nullptr;
+  last_ = &slots_[static_cast<size_t>(entry - catalog().data())];
+  return last_;
+}
+
+bool Context::acquire(Slot& slot) {
+  if (slot.count == INT_MAX) return false;
   ++slot.count;
-  return &slot;
+  return true;
 }
 
 bool Context::release(const void* handle) {
@@ -47,11 +54,11 @@ int live_handles(const Context& ctx) { return ctx.live(); }
 extern "C" int svc_xfrname(void* xfctx, const char* name, int len, int kind, XFINFO* info,
                            void** handle) {
   if (!xfctx || !handle || len < 0 || (len > 0 && !name)) return kXfBadRequest;
-  const Entry* entry = find_entry(std::string_view(name, static_cast<size_t>(len)), kind);
-  if (!entry) return kXfUnknown;
-  Slot* slot = static_cast<Context*>(xfctx)->acquire(*entry);
-  if (!slot) return kXfBadRequest;
-  if (info) *info = entry->info;
+  auto* ctx = static_cast<Context*>(xfctx);
+  Slot* slot = ctx->find(std::string_view(name, static_cast<size_t>(len)), kind);
+  if (!slot) return kXfUnknown;
+  if (!Context::acquire(*slot)) return kXfBadRequest;
+  if (info) *info = slot->entry->info;
   *handle = slot;
   return kXfOk;
 }

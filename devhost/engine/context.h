@@ -3,6 +3,7 @@
 // entry again shares the slot and raises its count.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "devhost/engine/catalog.h"
@@ -19,8 +20,11 @@ class Context {
  public:
   Context();
 
-  // The slot of entry with its count raised, or null when the count is full.
-  Slot* acquire(const Entry& entry);
+  // The slot of the entry that name resolves to for kind 'F' or 'I'
+  // (find_entry), or null.
+  Slot* find(std::string_view name, int kind);
+  // Raises the count of slot; false when the count is full.
+  static bool acquire(Slot& slot);
   // Lowers the count of the slot that handle addresses; false when handle
   // is not one of this context's slots or has no count left.
   bool release(const void* handle);
@@ -28,6 +32,9 @@ class Context {
 
  private:
   std::vector<Slot> slots_;  // one per catalog entry, never resized
+  // The slot that find found last: a stream resolves the same name for
+  // every value, and checking one entry costs less than a search.
+  Slot* last_ = nullptr;
 };
 
 // The entry behind a handle that the conversion services receive, or null

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "devhost/engine/blanks.h"
 #include "devhost/engine/engine.h"
 
 namespace devhost::engine {
@@ -35,11 +36,12 @@ int64_t digits_value(const char* text, int len) {
 }
 
 // The first n bytes of from, cut or blank-padded to fill size bytes at to.
-void write_blank_padded(const char* from, int n, char* to, int size) {
+// Always in line: a call costs as much as the few stores it makes.
+[[gnu::always_inline]] inline void write_blank_padded(const char* from, int n, char* to, int size) {
   if (!to || size <= 0) return;
   const int copied = n < size ? n : size;
   if (copied > 0) memcpy(to, from, static_cast<size_t>(copied));
-  memset(to + copied, ' ', static_cast<size_t>(size - copied));
+  put_blanks(to + copied, size - copied);
 }
 
 }  // namespace
@@ -71,7 +73,9 @@ extern "C" int svc_znamsuf(int /*mode*/, const char* name, int len, char* base, 
 // into one.
 extern "C" int svc_wzrlchr(const char* text, int len, int /*zero*/, int* count, int64_t* value) {
   if (!text || len < 0) len = 0;
-  int pos = skip_blanks(text, len);
+  // Most texts start at their number: the blanks are looked for only when
+  // there is one.
+  int pos = len > 0 && text[0] == ' ' ? skip_blanks(text, len) : 0;
   bool negative = false;
   if (pos < len && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
   const int start = pos;

@@ -121,9 +121,25 @@ int put_number(XFREQ& req, const XFINFO& info, Render render) {
   return kXfOk;
 }
 
+// The common case of put_fixed written straight into the output: a field
+// within the entry's largest width and the output's room, and a finite
+// number that shows with all the decimals asked, through the integer it
+// rounds to. Anything else is left to render_fixed, and nothing is written.
+bool put_fixed_in_place(const XFREQ& req, const XFINFO& info) {
+  double v = 0;
+  if (!read_number(req, v)) return false;
+  const int fw = field_width(req, info);
+  if (fw > info.maxw || fw > output_room(req)) return false;
+  const int d = std::clamp(req.d, 0, std::max(fw - 2, 0));
+  if (!fixed_field(v, d, fw, output_bytes(req))) return false;
+  blank_rest(req, fw);
+  return true;
+}
+
 }  // namespace
 
 int put_fixed(XFREQ& req, const XFINFO& info) {
+  if (put_fixed_in_place(req, info)) return kXfOk;
   const int d = req.d;
   return put_number(req, info,
                     [d](double v, int w, char* buf) { return render_fixed(v, w, d, buf).len; });

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "devhost/engine/blanks.h"
 #include "devhost/engine/exact_decimal.h"
 
 namespace devhost::engine {
@@ -82,23 +84,61 @@ int digits_before(uint64_t value, char* end) {
   return static_cast<int>(end - p);
 }
 
-int fixed_from_integer(bool negative, uint64_t rounded, int d, int w, char* buf) {
-  char digits[24];
-  char* const end = digits + sizeof digits;
-  int count = digits_before(rounded, end);
-  while (count < d + 1) end[-++count] = '0';
-  const bool sign = negative && rounded != 0;
-  const int len = sign + count + (d > 0);
-  if (len > w) return -1;
-  char* out = buf;
-  if (sign) *out++ = '-';
-  const int whole = count - d;
-  memcpy(out, end - count, static_cast<size_t>(whole));
-  out += whole;
-  if (d > 0) {
-    *out++ = '.';
-    memcpy(out, end - d, static_cast<size_t>(d));
+constexpr auto kPow10Integers = [] {
+  std::array<uint64_t, 20> powers{};
+  uint64_t p = 1;
+  for (uint64_t& power : powers) {
+    power = p;
+    p *= 10;
   }
+  return powers;
+}();
+
+// How many decimal digits value has (0 for 0): the bit length gives the
+// count or one more, and one comparison tells which.
+int digit_count(uint64_t value) {
+  const int estimate =
+      static_cast<int>(std::bit_width(value | 1)) * 1233 >> 12;  // 1233 / 4096 ~ log10(2)
+  return estimate + 1 - (value < kPow10Integers[static_cast<size_t>(estimate)] ? 1 : 0);
+}
+
+// The text of rounded / 10^d with d decimals: its length, and the text
+// written backwards ending at end. Decimals come first, two digits at a
+// time, then the whole part ("0" when there is none) and the sign.
+struct FixedText {
+  bool sign;
+  uint64_t rounded;
+  int d;
+
+  [[nodiscard]] int length() const {
+    return sign + std::max(digit_count(rounded), d + 1) + (d > 0 ? 1 : 0);
+  }
+
+  void write_before(char* end) const {
+    char* p = end;
+    uint64_t rest = rounded;
+    if (d > 0) {
+      int k = d;
+      for (; k >= 2; k -= 2, rest /= 100) {
+        p -= 2;
+        memcpy(p, &kDigitPairs[2 * (rest % 100)], 2);
+      }
+      if (k == 1) {
+        *--p = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+      }
+      *--p = '.';
+    }
+    p -= digits_before(rest, p);
+    if (sign) *--p = '-';
+  }
+};
+
+int fixed_from_integer(bool negative, uint64_t rounded, int d, int w, char* buf) {
+  const FixedText text{negative && rounded != 0, rounded, d};
+  const int len = text.length();
+  if (len > w) return -1;
+  text.write_before(buf + len);
   return len;
 }
 
@@ -197,6 +237,17 @@ int fixed_text(double v, int d, int w, char* buf) {
   ExactDecimal x;
   exact_decimal(a, x);
   return fixed_from_decimal(negative, x, d, w, buf);
+}
+
+bool fixed_field(double v, int d, int w, char* out) {
+  uint64_t rounded = 0;
+  if (!round_scaled(std::fabs(v), d, rounded)) return false;
+  const FixedText text{std::signbit(v) && rounded != 0, rounded, d};
+  const int len = text.length();
+  if (len > w) return false;
+  put_blanks(out, w - len);
+  text.write_before(out + w);
+  return true;
 }
 
 int sci_text(double v, int w, int want, bool reserve_sign, char* buf) {

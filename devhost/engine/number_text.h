@@ -13,6 +13,12 @@ inline constexpr int kNumberTextMax = 128;
 // |v| with exactly d decimals (0 to 31), at most w (up to 32) characters.
 int fixed_text(double v, int d, int w, char* buf);
 
+// fixed_text's text of v with d decimals (0 to 31) right-aligned in the w
+// bytes at out, behind blanks, when v is finite and rounds through an
+// integer below 2^52 (d at most 22) and the text fits; false, and nothing
+// written, otherwise.
+bool fixed_field(double v, int d, int w, char* out);
+
 // v as D.ddd...E+XX in at most w characters, with as many decimals as fit,
 // or want of them when want is above 0 and they fit. With reserve_sign a
 // positive number leaves one character free, so that positive and negative

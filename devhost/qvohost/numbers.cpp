@@ -7,13 +7,79 @@
 #include "devhost/engine/decimal_reader.h"
 
 namespace qvohost {
+namespace {
+
+constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kMaxExactPow10 = 22;
+constexpr uint64_t kMaxExactMantissa = uint64_t{1} << 53;
+constexpr int kMaxDigits = 19;  // fit a uint64_t
+// A sign, the digits, a point and an exponent of up to three digits with
+// its sign: longer texts are left to the general path unread.
+constexpr size_t kMaxExactText = 1 + kMaxDigits + 1 + 5;
+
+// Reads digits from p up to end into mantissa; returns where they stop.
+// Past 19 digits the mantissa wraps, which the caller's count of digits
+// tells.
+const char* read_digits(const char* p, const char* end, uint64_t& mantissa) {
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (digit > 9) break;
+    mantissa = mantissa * 10 + digit;
+  }
+  return p;
+}
+
+// [sign]digits[.digits][E[sign]digits] whose digits make a mantissa of at
+// most 2^53 and whose power of ten is within 10^22 either way: both are
+// doubles exactly, so one multiplication or division rounds correctly, as
+// from_chars does. False for anything else, which the general path reads.
+bool read_exact_decimal(std::string_view text, double& value) {
+  if (text.size() > kMaxExactText) return false;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  bool negative = false;
+  if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  uint64_t mantissa = 0;
+  const char* const whole = p;
+  p = read_digits(p, end, mantissa);
+  auto digits = p - whole;
+  decltype(digits) decimals = 0;
+  if (p != end && *p == '.') {
+    const char* const first = ++p;
+    p = read_digits(p, end, mantissa);
+    decimals = p - first;
+    digits += decimals;
+  }
+  if (digits == 0 || digits > kMaxDigits || mantissa > kMaxExactMantissa) return false;
+  int exponent = -static_cast<int>(decimals);
+  if (p != end && (*p == 'E' || *p == 'e')) {
+    ++p;
+    bool below = false;
+    if (p != end && (*p == '-' || *p == '+')) below = *p++ == '-';
+    uint64_t power = 0;
+    const char* const first = p;
+    p = read_digits(p, end, power);
+    if (p == first || p - first > 3) return false;
+    exponent += below ? -static_cast<int>(power) : static_cast<int>(power);
+  }
+  if (p != end || exponent < -kMaxExactPow10 || exponent > kMaxExactPow10) return false;
+  const auto m = static_cast<double>(mantissa);
+  const double magnitude = exponent >= 0 ? m * kExactPow10[exponent] : m / kExactPow10[-exponent];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+}  // namespace
 
 // Decimal numbers as the engine's F informat reads them, and inf and nan
-// besides. from_chars reads the same syntax, correctly rounded too, but
-// refuses an underflow, which the engine reads as a zero with its sign: what
-// from_chars refuses goes to the engine's reader.
+// besides. Most take the exact path; from_chars reads the same syntax,
+// correctly rounded too, but refuses an underflow, which the engine reads as
+// a zero with its sign: what from_chars refuses goes to the engine's reader.
 std::optional<double> parse_double(std::string_view text) {
   double value = 0;
+  if (read_exact_decimal(text, value)) return value;
   std::string_view unsigned_text = text;
   if (text.starts_with('+') && !text.starts_with("+-")) unsigned_text.remove_prefix(1);
   const char* end = unsigned_text.data() + unsigned_text.size();

@@ -4,7 +4,9 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
+#include "devhost/engine/catalog.h"
 #include "devhost/engine/engine.h"
 #include "tests/engine/engine_fixture.h"
 
@@ -154,6 +156,50 @@ TEST_F(Resolve, ShortFormsShareTheHandleOfTheirFullName) {
   EXPECT_EQ(resolve("$", 'I'), resolve("$F", 'I'));
   EXPECT_NE(resolve("$F", 'I'), resolve("$F", 'F'));
   EXPECT_NE(resolve("$F", 'F'), resolve("$CHAR", 'F'));
+}
+
+// A context remembers the entry it found last; names, kinds and contexts that
+// alternate must each still get the slot a search would give.
+TEST_F(Resolve, AlternatingNamesKindsAndContextsGetTheirOwnSlots) {
+  const ContextPtr other = devhost::engine::make_context();
+  struct Step {
+    std::string name;
+    char kind;
+    void* mine;
+    void* theirs;
+  };
+  std::vector<Step> steps;
+  for (const auto& entry : devhost::engine::catalog()) {
+    steps.push_back({std::string(entry.name), entry.kind, nullptr, nullptr});
+  }
+  steps.push_back({"", 'F', nullptr, nullptr});
+  steps.push_back({"$", 'I', nullptr, nullptr});
+  XFINFO info{};
+  for (const bool first_pass : {true, false}) {
+    for (Step& s : steps) {
+      for (const bool own : {true, false, true}) {
+        void* handle = nullptr;
+        void* ctx = own ? ctx_.get() : other.get();
+        ASSERT_EQ(svc_xfrname(ctx, s.name.data(), static_cast<int>(s.name.size()), s.kind, &info,
+                              &handle),
+                  0)
+            << s.kind << " '" << s.name << "'";
+        void*& expected = own ? s.mine : s.theirs;
+        if (first_pass && expected == nullptr) expected = handle;
+        EXPECT_EQ(handle, expected) << s.kind << " '" << s.name << "'";
+      }
+      EXPECT_NE(s.mine, s.theirs) << s.kind << " '" << s.name << "'";
+    }
+  }
+  // Four resolves in this context and two in the other for each step.
+  EXPECT_EQ(live_handles(*ctx_), static_cast<int>(4 * steps.size()));
+  EXPECT_EQ(live_handles(*other), static_cast<int>(2 * steps.size()));
+  // The same name as the one remembered, of the other kind or one byte longer.
+  void* handle = nullptr;
+  ASSERT_EQ(svc_xfrname(ctx_.get(), "$PHEX", 5, 'I', &info, &handle), 0);
+  EXPECT_NE(svc_xfrname(ctx_.get(), "$PHEX", 5, 'F', &info, &handle), 0);
+  EXPECT_NE(svc_xfrname(ctx_.get(), "$PHEXX", 6, 'I', &info, &handle), 0);
+  EXPECT_NE(svc_xfrname(ctx_.get(), "$PHE", 4, 'I', &info, &handle), 0);
 }
 
 TEST_F(Resolve, ReportsTheAttributesOfTheEntry) {

@@ -141,6 +141,7 @@ TEST_F(NumberFormats, NumbersThatDoNotFitLoseDecimalsThenGoToENotationThenAsteri
       {"F", -0.001, 6, 2, "  0.00"},
       {"F", -0.4, 2, 0, " 0"},
       {"F", 42, -1, 0, "          42"},  // no width: the default of 12
+      {"F", 2.5, 4, -1, "   3"},         // decimals below 0: none
       {"F", 1.5, 40, 2, std::string(36, ' ') + "1.50"},
       {"Z", 12.5, 8, 2, "00012.50"},
       {"Z", -12.5, 8, 2, "-0012.50"},

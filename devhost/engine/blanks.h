@@ -1,0 +1,31 @@
+// Short runs of blanks written without a call: a field's lead and a padded
+// name are a few bytes, for which a call to memset costs more than the
+// stores.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace devhost::engine {
+
+// Blanks into p[0, n): up to 32 in overlapping stores of 8, 4 or 1 bytes.
+inline void put_blanks(char* p, int n) {
+  constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+  if (n > 32) {
+    memset(p, ' ', static_cast<size_t>(n));
+  } else if (n >= 8) {
+    memcpy(p, &kBlanks, 8);
+    if (n > 16) memcpy(p + 8, &kBlanks, 8);
+    if (n > 24) memcpy(p + 16, &kBlanks, 8);
+    memcpy(p + n - 8, &kBlanks, 8);
+  } else if (n >= 4) {
+    memcpy(p, &kBlanks, 4);
+    memcpy(p + n - 4, &kBlanks, 4);
+  } else if (n > 0) {
+    p[0] = ' ';
+    p[n / 2] = ' ';
+    p[n - 1] = ' ';
+  }
+}
+
+}  // namespace devhost::engine
