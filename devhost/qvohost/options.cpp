@@ -370,7 +370,9 @@ digits than the value's encoding holds, or a value an informat reads only in
 part, is still printed, with a warning on standard error (with the line number
 when streaming): the full and the accepted length, and what to change
 (--maxlen, where the module then gives more room, or a width in the name). It
-counts as a failed value.
+counts as a failed value. So does a number that does not fit its format:
+asterisks, or for F and Z a text that reads back as another value than the
+number rounded to the format's decimals; --show adds "cut" to its status.
 
 info and check first load the module on trial in a qvohost process of their
 own: a module that crashes while it loads is reported, exit 3. The conversions
