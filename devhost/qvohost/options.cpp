@@ -360,6 +360,11 @@ whenever no more input is waiting, so a program that writes a value and waits
 for its result gets it. A read or write error ends the stream, with the
 system's reason; a closed standard input, output or error stays closed.
 
+FORMAT and INFORMAT are [$]NAME[WIDTH][.[DECIMALS]][-L|-R|-C], in either case
+(F8.2, $char9.-r); fmtc and readc put a $ in front of a name without one. What
+the module reads otherwise than written (a numeric name under fmtc or readc, a
+suffix that means nothing) is said once, before any value.
+
 WIDTH and DECIMALS are truncated toward zero; nan, a magnitude above
 2147483647 or -1 once truncated is taken as not given, and a negative one gives
 way to the name's: said once, before any value. The format, width and decimals

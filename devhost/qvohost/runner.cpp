@@ -5,6 +5,7 @@
 
 #include "devhost/engine/engine.h"
 #include "devhost/qvohost/dispatch.h"
+#include "devhost/qvohost/name_notes.h"
 #include "devhost/qvohost/numbers.h"
 #include "devhost/qvohost/quote.h"
 #include "host/status.h"
@@ -63,7 +64,9 @@ Outcome Runner::check_arguments(std::vector<std::string>& notes) {
   const bool known = names_.resolved && names_.result == 0;
   const Settled settled =
       known ? settle_names(names_, options_.width, options_.decimals) : Settled{};
-  notes = argument_notes(options_, names_, settled);
+  notes.clear();
+  if (known) notes = name_notes(options_.format, options_.command, numeric_too());
+  for (std::string& note : argument_notes(options_, names_, settled)) notes.push_back(note);
   if (p.status == RC_FNC_ARGINVALID && p.marked >= 1 && p.marked <= 3) {
     return failure(p.status, p.marked, {});
   }
@@ -74,6 +77,16 @@ Outcome Runner::check_arguments(std::vector<std::string>& notes) {
   Outcome out;
   out.ok = true;
   return out;
+}
+
+// A character command's name that, written without its "$", names a
+// numeric format or informat as well.
+bool Runner::numeric_too() {
+  if (options_.command != Command::kFormatText && options_.command != Command::kReadText) {
+    return false;
+  }
+  const NameReport numeric = names_as(other_kind(options_.command));
+  return numeric.resolved && numeric.result == 0;
 }
 
 Outcome Runner::run(std::string_view value) {

@@ -48,9 +48,10 @@ class Runner {
   // Checks the format, width and decimals once, before any value: the module
   // reads no value before it has checked them, so a refusal would fail
   // every value alike. Returns the refusal (not ok, argument_error), or an
-  // ok Outcome with notes on width and decimals arguments taken otherwise
-  // than written (explain.h). Afterwards, run() also tells the results that
-  // a format without a width cut short.
+  // ok Outcome; notes get what the module reads otherwise than written: the
+  // name (name_notes.h), the width and decimals arguments (explain.h).
+  // Afterwards, run() also tells the results that a format without a width
+  // cut short.
   Outcome check_arguments(std::vector<std::string>& notes);
 
   // Runs the command's function on one value; a value longer than
@@ -68,6 +69,7 @@ class Runner {
   };
 
   int call(std::string_view& text);
+  bool numeric_too();
   void check_whole(std::string_view value, Outcome& out);
   bool check_value_width(Outcome& out);
   void check_format(Outcome& out);
