@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "devhost/engine/exact_decimal.h"
+#include "devhost/engine/number_text.h"
 #include "devhost/qvohost/quote.h"
 
 namespace qvohost {
@@ -81,8 +82,20 @@ bool read_written(std::string_view text, char (&store)[64], Decimal& out) {
 
 // Whether `written` is value (finite) rounded to `decimals` decimals, to
 // nearest on its exact expansion, halves away from zero: the engine's
-// rounding, from the engine's own expansion and rounding routines.
+// rounding, by the engine's own routines. Its fixed-point text is the
+// rounded number when it fits the widest field; a longer one is rounded
+// from the exact expansion.
 bool is_rounded_value(const Decimal& written, double value, int decimals) {
+  constexpr int kWidest = 32;
+  constexpr int kMostDecimals = 31;
+  char text[devhost::engine::kNumberTextMax];
+  const int len =
+      decimals <= kMostDecimals ? devhost::engine::fixed_text(value, decimals, kWidest, text) : -1;
+  char store[64];
+  Decimal rounded;
+  if (len >= 0 && read_written(std::string_view(text, static_cast<size_t>(len)), store, rounded)) {
+    return written == rounded;
+  }
   ExactDecimal x;
   devhost::engine::exact_decimal(std::fabs(value), x);
   const bool negative = std::signbit(value);

@@ -57,6 +57,11 @@ TEST(NumberCutTest, ATextIsCutExactlyWhenItReadsBackAsAnotherRoundedValue) {
       {"-1.2E+08", -123456789.125, kFixed, 2, true},
       {"1.000000E+20", 1e20, kFixed, 0, false},
       {"1.0000000000000000525047603E+300", 1e300, kFixed, 2, true},
+      // 31 decimals asked, 30 written (F32.31): 0.1 lost one, 0.5 nothing.
+      {"0.100000000000000005551115123126", 0.1, kFixed, 31, true},
+      {"0.500000000000000000000000000000", 0.5, kFixed, 31, false},
+      {"0.134364244112401221009633900394", 0.13436424411240122, kFixed, 31, false},  // ...3940
+      {"0.000000000000000000000000000000", -1e-40, kFixed, 31, false},
       // Asterisks, in any numeric format.
       {"****", 123456789, kFixed, 0, true},
       {"********", 4294967296, kOther, 0, true},
