@@ -470,6 +470,11 @@ then only counted, and a stream ends with a line that counts them ("3 of 500
 values failed"). --invalid=abort stops at the first, with the lines before it
 written; warn says them and exits 0; ignore says nothing and exits 0.
 
+FORMAT and INFORMAT are [$]NAME[WIDTH][.[DECIMALS]][-L|-R|-C], in either case
+(F8.2, $char9.-r); fmtc and readc put a $ in front of a name without one. What
+the module reads otherwise than written (a numeric name under fmtc or readc, a
+suffix that means nothing) is said once, before any value.
+
 WIDTH and DECIMALS are truncated toward zero; nan, a magnitude above
 2147483647 or -1 once truncated is taken as not given, and a negative one gives
 way to the name's: said once, before any value. The format, width and decimals
@@ -480,7 +485,9 @@ digits than the value's encoding holds, or a value an informat reads only in
 part, is still printed, with a warning on standard error (with the line number
 when streaming): the full and the accepted length, and what to change
 (--maxlen, where the module then gives more room, or a width in the name). It
-counts as a failed value.
+counts as a failed value. So does a number that does not fit its format:
+asterisks, or for F and Z a text that reads back as another value than the
+number rounded to the format's decimals; --show adds "cut" to its status.
 
 info and check first load the module on trial in a qvohost process of their
 own: a module that crashes while it loads is reported, exit 3. The conversions

@@ -18,6 +18,7 @@ void append_result(std::string& out, const Outcome& outcome, bool show, char end
     out.push_back('[');
     out.append(outcome.text);
     out.append("] status=0");
+    if (outcome.cut) out.append(" cut");
   } else if (outcome.withheld || outcome.faulty) {
     out.append("[] status=0 not printed");
   } else if (outcome.status == 0) {

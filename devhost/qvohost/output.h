@@ -10,7 +10,8 @@
 namespace qvohost {
 
 // Appends one result ended by `end` (a newline, or a NUL with -z): the text,
-// or with --show "[text] status=0"; a failed value gives an empty result
+// or with --show "[text] status=0" ("status=0 cut" for a result that lost
+// data, as the message says); a failed value gives an empty result
 // (with --show, its status and marked argument, a note that the host refused
 // it before the call, or that its result was withheld).
 void append_result(std::string& out, const Outcome& outcome, bool show, char end = '\n');

@@ -5,6 +5,7 @@
 
 #include "devhost/engine/engine.h"
 #include "devhost/qvohost/dispatch.h"
+#include "devhost/qvohost/name_notes.h"
 #include "devhost/qvohost/numbers.h"
 #include "devhost/qvohost/quote.h"
 #include "host/status.h"
@@ -63,16 +64,29 @@ Outcome Runner::check_arguments(std::vector<std::string>& notes) {
   const bool known = names_.resolved && names_.result == 0;
   const Settled settled =
       known ? settle_names(names_, options_.width, options_.decimals) : Settled{};
-  notes = argument_notes(options_, names_, settled);
+  notes.clear();
+  if (known) notes = name_notes(options_.format, options_.command, numeric_too());
+  for (std::string& note : argument_notes(options_, names_, settled)) notes.push_back(note);
   if (p.status == RC_FNC_ARGINVALID && p.marked >= 1 && p.marked <= 3) {
     return failure(p.status, p.marked, {});
   }
   value_width_ = options_.command == Command::kFormatText && known &&
                  settled.fault == settling::Fault::kNone && settled.width == -1;
   if (value_width_) watch_.measure_formats();
+  if (options_.command == Command::kFormatNumber && known) promise_ = number_promise(names_.name);
   Outcome out;
   out.ok = true;
   return out;
+}
+
+// A character command's name that, written without its "$", names a
+// numeric format or informat as well.
+bool Runner::numeric_too() {
+  if (options_.command != Command::kFormatText && options_.command != Command::kReadText) {
+    return false;
+  }
+  const NameReport numeric = names_as(other_kind(options_.command));
+  return numeric.resolved && numeric.result == 0;
 }
 
 Outcome Runner::run(std::string_view value) {
@@ -110,6 +124,7 @@ Outcome Runner::run(std::string_view value) {
   } else if (static_cast<int64_t>(text.size()) >= options_.maxlen) {
     check_format(out);
   }
+  if (options_.command == Command::kFormatNumber && !out.cut) check_number(value, out);
   return out;
 }
 
@@ -137,6 +152,24 @@ void Runner::check_format(Outcome& out) {
   if (r.outlen <= options_.maxlen) return;
   out.cut = true;
   out.message = cut_reason(static_cast<int64_t>(out.text.size()), r.outlen, false);
+}
+
+// A number's text that says less than its format promises for it, from the
+// number, width and decimals the engine was asked for. In line: every value
+// of fmtn passes here, and most leave at number_cut's first look.
+[[gnu::always_inline]] inline void Runner::check_number(std::string_view value, Outcome& out) {
+  const Request& r = watch_.last();
+  if (r.kind == Conversion::kPutNumber && number_cut(out.text, r.number, promise_, r.d))
+      [[unlikely]] {
+    say_number_cut(value, out);
+  }
+}
+
+void Runner::say_number_cut(std::string_view value, Outcome& out) {
+  const Request& r = watch_.last();
+  out.cut = true;
+  const int width = r.w > 0 ? r.w : names_.info.defw;
+  out.message = number_cut_reason(value, format_label(names_.name, width, r.d), out.text);
 }
 
 // A character format that the module gave a width of its own, the value's

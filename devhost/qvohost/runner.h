@@ -11,6 +11,7 @@
 #include "devhost/host.h"
 #include "devhost/loader/loader.h"
 #include "devhost/qvohost/explain.h"
+#include "devhost/qvohost/number_cut.h"
 #include "devhost/qvohost/options.h"
 #include "devhost/qvohost/watch.h"
 #include "devhost/result_area.h"
@@ -47,14 +48,16 @@ class Runner {
   // Checks the format, width and decimals once, before any value: the module
   // reads no value before it has checked them, so a refusal would fail
   // every value alike. Returns the refusal (not ok, argument_error), or an
-  // ok Outcome with notes on width and decimals arguments taken otherwise
-  // than written (explain.h). Afterwards, run() also tells the results that
-  // a format without a width cut short.
+  // ok Outcome; notes get what the module reads otherwise than written: the
+  // name (name_notes.h), the width and decimals arguments (explain.h).
+  // Afterwards, run() also tells the results that a format without a width
+  // cut short.
   Outcome check_arguments(std::vector<std::string>& notes);
 
   // Runs the command's function on one value; a value longer than
-  // kMaxValueBytes fails without a call. A result that lost its end, or a
-  // value the informat read only in part, is ok and cut, with the message.
+  // kMaxValueBytes fails without a call. A result that lost its end, a
+  // number whose text says less than its format promises (number_cut.h), or
+  // a value the informat read only in part, is ok and cut, with the message.
   Outcome run(std::string_view value);
 
  private:
@@ -66,9 +69,12 @@ class Runner {
   };
 
   int call(std::string_view& text);
+  bool numeric_too();
   void check_whole(std::string_view value, Outcome& out);
   bool check_value_width(Outcome& out);
   void check_format(Outcome& out);
+  void check_number(std::string_view value, Outcome& out);
+  [[gnu::cold, gnu::noinline]] void say_number_cut(std::string_view value, Outcome& out);
   [[nodiscard]] std::string informat_cut_reason(std::string_view value, int64_t kept,
                                                 const Request& r);
   Outcome failure(int status, int marked, std::string_view value);
@@ -90,6 +96,7 @@ class Runner {
   ConversionWatch watch_;
   NameReport names_;          // the name as check_arguments found it
   bool value_width_ = false;  // a character format whose width follows from the value
+  NumberPromise promise_ = NumberPromise::kWhatItWrites;  // fmtn's format's
   char number_text_[32] = {};
 };
 

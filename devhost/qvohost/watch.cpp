@@ -1,6 +1,7 @@
 #include "devhost/qvohost/watch.h"
 
 #include <climits>
+#include <cstring>
 #include <type_traits>
 
 #include "host/services.h"
@@ -99,7 +100,11 @@ void ConversionWatch::start() {
 // Measured here, while the handle is still held: the module may release it
 // right after the conversion.
 void ConversionWatch::note(Conversion kind, const XFREQ& req, void* handle, int result) {
-  last_ = {kind, req.in, req.inlen, req.w, req.outlen, -1, result};
+  last_ = {kind, req.in, req.inlen, req.w, req.d, req.outlen, -1, result};
+  if (kind == Conversion::kPutNumber && req.in != nullptr &&
+      req.inlen >= static_cast<int32_t>(sizeof last_.number)) {
+    memcpy(&last_.number, req.in, sizeof last_.number);
+  }
   if (result != 0) return;
   if (kind == Conversion::kReadText && req.outlen >= full_from_ && req.outused >= req.outlen) {
     last_.whole = whole_length(req, handle, 0, req.w);

@@ -21,12 +21,14 @@ struct Request {
   const void* in = nullptr;  // the bytes read, inlen of them, at most w (when not negative)
   int32_t inlen = 0;
   int32_t w = 0;
+  int32_t d = 0;       // the decimals asked for
   int32_t outlen = 0;  // the room given for the result
   // A character informat whose output was full: the length of its whole
   // result; a character format, when the watch measures formats: the length
   // of its whole field without a width. Asked of the engine; -1 when not asked.
   int64_t whole = -1;
-  int result = 0;  // what the engine answered
+  int result = 0;     // what the engine answered
+  double number = 0;  // a numeric format's number
 };
 
 // Which services a watch stands before: the two informats (what they read
