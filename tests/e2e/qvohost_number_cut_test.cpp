@@ -153,7 +153,9 @@ TEST(NumberCutTest, QvohostSaysACutNumberAndExitsOne) {
   const Process s = qvohost({"--show", "fmtn", "-", "F4."}, "1\n123456789\n-12\n");
   EXPECT_EQ(s.exit_code, 1);
   EXPECT_EQ(s.out, "[   1] status=0\n[****] status=0 cut\n[ -12] status=0\n");
-  EXPECT_EQ(s.err, "qvohost: line 2: '123456789' does not fit 'F4.': written as '****'\n");
+  EXPECT_EQ(s.err,
+            "qvohost: line 2: '123456789' does not fit 'F4.': written as '****'\n"
+            "qvohost: 1 of 3 values cut\n");
 }
 
 }  // namespace
