@@ -373,8 +373,11 @@ when streaming): the full and the accepted length, and what to change
 counts as a failed value.
 
 info and check first load the module on trial in a qvohost process of their
-own: a module that crashes while it loads is reported, exit 3. The conversions
-and --version load it directly, and such a module ends them with its signal.
+own: a module that crashes, exits or hangs while it loads is reported, exit 3.
+The trial's time limit is 10 seconds, or $QVO_TRIAL_TIMEOUT seconds; a trial
+that cannot run is said, and the module loaded without one. The conversions
+and --version load it directly: a crash or exit while it loads is said, exit 3.
+What the module prints while it loads goes to standard error.
 Loading a module needs /proc. A library the module needs must be on the
 library path: $ORIGIN in its run path does not name its folder.
 
@@ -396,8 +399,8 @@ Exit status: 0 done; 1 a check failed, a value or argument was refused or a
 result was cut (streaming: some line failed or was cut, standard input could
 not be read, or an argument was refused before any input was read), the
 results could not be written, or the run failed otherwise; 2 the command line
-is wrong; 3 the module could not be loaded (or crashed while info or check
-loaded it on trial).
+is wrong; 3 the module could not be loaded (or crashed, exited or overran the
+trial's time limit while it loaded).
 )";
   return text;
 }
