@@ -88,8 +88,9 @@ class Module {
   // Loading needs /proc, through which the dynamic loader opens that file.
   //
   // With a `probe`, the module is first loaded on trial in a process of its
-  // own (probe.h), and a crash there becomes a LoadError (kCrashed) instead
-  // of ending the caller. Without one (the default) the module is loaded in
+  // own (probe.h), and a crash or an early exit there becomes a LoadError
+  // (kCrashed), a hang one of kTimedOut, instead of ending or holding the
+  // caller. Without one (the default) the module is loaded in
   // this process only, as a library cannot know of a program to run the
   // trial: a module that crashes the dynamic loader, or whose start-up code
   // crashes, ends the caller. qvohost passes itself in its probe mode; tests
