@@ -94,7 +94,7 @@ std::string interpreter() {
 // empty folder.
 Exit without_dev(const std::vector<std::string>& args) {
   std::vector<std::string> all = {
-      "-m", "sh", "-c", "mount -t tmpfs none /dev && exec \"$@\"", "sh", QVOHOST_PATH};
+      "-m", "sh", "-c", R"(mount -t tmpfs none /dev && exec "$@")", "sh", QVOHOST_PATH};
   all.insert(all.end(), args.begin(), args.end());
   return testsupport::run_command("/usr/bin/unshare", all, "", environment());
 }
@@ -111,7 +111,7 @@ TEST(QvohostTrialTest, RunsWhereverQvohostRuns) {
   } ways[] = {
       {"SIGCHLD ignored (by bash, which passes it on)",
        [](const std::vector<std::string>& args) {
-         std::vector<std::string> all = {"-c", "trap '' CHLD; exec \"$0\" \"$@\"", QVOHOST_PATH};
+         std::vector<std::string> all = {"-c", R"(trap '' CHLD; exec "$0" "$@")", QVOHOST_PATH};
          all.insert(all.end(), args.begin(), args.end());
          return testsupport::run_command("/bin/bash", all, "", environment());
        }},
