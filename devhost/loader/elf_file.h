@@ -35,11 +35,14 @@ class ElfFile {
   // Hands the open descriptor over to the caller, who closes it; the build
   // ID and the digest can no longer be read.
   [[nodiscard]] int release_descriptor() { return std::exchange(fd_, -1); }
+  // The file's size when it was opened, and `size` of its bytes from
+  // `offset`: false when they cannot all be read.
+  [[nodiscard]] uint64_t size() const { return size_; }
+  bool read_at(uint64_t offset, void* out, uint64_t size) const;
 
  private:
   void check_layout() const;
   void check_dynamic_addresses() const;
-  bool read_at(uint64_t offset, void* out, uint64_t size) const;
 
   std::string path_;
   uint64_t size_ = 0;  // set by the open, before fd_

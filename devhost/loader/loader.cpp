@@ -25,7 +25,7 @@ std::string hex(uint64_t v) {
 
 std::string hex(const void* p) { return hex(reinterpret_cast<uintptr_t>(p)); }
 
-uintptr_t load_base(void* handle) {
+uintptr_t base_of(void* handle) {
   link_map* map = nullptr;
   if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) return 0;
   return map->l_addr;
@@ -65,6 +65,9 @@ void Module::load(Host& host, const ProbeCommand& probe) {
   }
   find_descriptor();
   register_module(host);
+  // Looked up now, while a crash still counts as one while loading: the
+  // lookup walks the module's hash table, which the dynamic loader trusts.
+  version_routine_ = symbol("rzvercn1");
 }
 
 // The dynamic loader opens the checked file by its name under /proc.
@@ -82,10 +85,10 @@ void Module::open_file() {
     const std::string why = error != nullptr ? error : "?";
     fail(Kind::kOpenFailed, "the dynamic loader refused it: " + why + origin_note(file_, why));
   }
-  const uintptr_t base = load_base(handle_);
+  base_ = base_of(handle_);
   for (const Elf64_Phdr& s : file_.segments()) {
     if (s.p_type == PT_LOAD)
-      spans_.push_back({base + s.p_vaddr, base + s.p_vaddr + s.p_memsz, s.p_flags});
+      spans_.push_back({base_ + s.p_vaddr, base_ + s.p_vaddr + s.p_memsz, s.p_flags});
   }
 }
 
@@ -104,7 +107,7 @@ void Module::check_entry_point() {
   if (entry == 0) fail(Kind::kNoEntryPoint, "it has no entry point (ELF entry address 0)");
   void* main = symbol("mcn_main");
   if (main == nullptr) fail(Kind::kNoEntryPoint, "it exports no mcn_main");
-  if (load_base(handle_) + entry != reinterpret_cast<uintptr_t>(main)) {
+  if (base_ + entry != reinterpret_cast<uintptr_t>(main)) {
     fail(Kind::kNoEntryPoint, "the ELF entry point (" + hex(entry) + ") is not mcn_main");
   }
   if (!contains_code(main)) fail(Kind::kOutsideModule, "mcn_main lies outside the module's code");
@@ -221,7 +224,7 @@ EntryWalk Module::walk_entries(
 
 VERCON Module::version() const {
   using Version = void (*)(void*);
-  auto copy = reinterpret_cast<Version>(symbol("rzvercn1"));
+  auto copy = reinterpret_cast<Version>(version_routine_);
   if (copy == nullptr) throw std::runtime_error(path() + " exports no rzvercn1");
   if (!contains_code(reinterpret_cast<const void*>(copy))) {
     fail(Kind::kOutsideModule, "rzvercn1 lies outside the module's code");

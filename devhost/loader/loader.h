@@ -35,6 +35,9 @@ class LoadError : public std::runtime_error {
     kOutsideModule,       // an address the module handed over lies outside it
     kServesAnotherHost,   // the file is loaded, and in use, for another Host
     kCrashed,             // loading it on trial ended that process (a signal, an exit)
+    kTimedOut,            // loading it on trial took longer than the trial's time limit
+    kNoTrial,             // the trial load could not run: no verdict on the module
+    kLast = kNoTrial,
   };
   // what() is "path: reason".
   LoadError(Kind kind, const std::string& path, const std::string& reason)
@@ -85,8 +88,9 @@ class Module {
   // Loading needs /proc, through which the dynamic loader opens that file.
   //
   // With a `probe`, the module is first loaded on trial in a process of its
-  // own (probe.h), and a crash there becomes a LoadError (kCrashed) instead
-  // of ending the caller. Without one (the default) the module is loaded in
+  // own (probe.h), and a crash or an early exit there becomes a LoadError
+  // (kCrashed), a hang one of kTimedOut, instead of ending or holding the
+  // caller. Without one (the default) the module is loaded in
   // this process only, as a library cannot know of a program to run the
   // trial: a module that crashes the dynamic loader, or whose start-up code
   // crashes, ends the caller. qvohost passes itself in its probe mode; tests
@@ -104,7 +108,11 @@ class Module {
   [[nodiscard]] const FNCTAB& table() const { return *table_; }
   // The entry address recorded in the ELF header, relative to the load base.
   [[nodiscard]] uint64_t elf_entry() const { return file_.entry(); }
-  // An exported symbol of the module, or null.
+  // The address the module's addresses in its file are relative to.
+  [[nodiscard]] uintptr_t load_base() const { return base_; }
+  // An exported symbol of the module, or null. The dynamic loader finds it
+  // through the module's hash table, which it trusts: the names loading
+  // looks up are safe to look up again, others may fault on a damaged table.
   [[nodiscard]] void* symbol(const char* name) const;
   // True when the `size` bytes at `address` lie in one readable loaded
   // segment of the module, so that reading them cannot fault.
@@ -121,8 +129,8 @@ class Module {
   // stops at the first entry that is no descriptor in the module.
   [[nodiscard]] EntryWalk walk_entries(
       const std::function<bool(int index, const PCNENTRY& descriptor)>& visit) const;
-  // The version record, copied out with rzvercn1, its texts checked as text()
-  // does. Throws std::runtime_error when the module exports no rzvercn1
+  // The version record, copied out with rzvercn1 (looked up while loading),
+  // its texts checked as text() does. Throws std::runtime_error when the module exports no rzvercn1
   // (loading does not need it), LoadError when it or a text lies outside.
   [[nodiscard]] VERCON version() const;
 
@@ -152,11 +160,13 @@ class Module {
 
   ElfFile file_;
   void* handle_ = nullptr;  // from loaded_objects::open
+  uintptr_t base_ = 0;      // the load base of handle_
   bool serving_ = false;    // a claim in served_hosts on handle_
   std::vector<Span> spans_;
   const MCNINFO* image_ = nullptr;
   const PCNENTRY* descriptor_ = nullptr;
   const FNCTAB* table_ = nullptr;
+  void* version_routine_ = nullptr;  // rzvercn1, or null
 };
 
 }  // namespace devhost

@@ -1,27 +1,30 @@
 #include "devhost/loader/probe.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <charconv>
+#include <csignal>
 #include <cstring>
+#include <optional>
 #include <utility>
 
-#include "devhost/host.h"
 #include "devhost/loader/loader.h"
+#include "devhost/loader/probe_report.h"
 
 namespace devhost {
 namespace {
 
 using Kind = LoadError::Kind;
+using Clock = std::chrono::steady_clock;
 
-// The trial process reads the module through its standard input, the open
-// file the caller checked, so that no rename can give it another file.
-constexpr char kTrialFile[] = "/proc/self/fd/0";
+// How often a trial that sends nothing is asked whether it has ended: a
+// process the module started may hold the report pipe open after the trial
+// ended, so the pipe's end does not tell.
+constexpr std::chrono::milliseconds kSlice{10};
 
 class Fd {
  public:
@@ -48,35 +51,92 @@ Fd above_standard(int fd) {
   return Fd(fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
 }
 
-std::string read_all(int fd) {
-  std::string text;
+// Why a trial could not run, to say instead of a verdict on the module.
+struct NoTrial {
+  std::string why;
+};
+
+// Starts the trial with the module file on its standard input and the
+// report pipe on its standard output; returns its process id.
+pid_t spawn(const ProbeCommand& probe, int file, int to_parent) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, file, STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, to_parent, STDOUT_FILENO);
+  std::vector<std::string> args = probe.argv;
+  std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) throw NoTrial{"cannot start " + args.front() + ": " + std::strerror(spawned)};
+  return pid;
+}
+
+// How the trial went, as far as its caller could follow it.
+struct Followed {
+  std::string report;
+  int status = 0;          // from waitpid, unless timed out
+  bool timed_out = false;  // killed at the time limit
+};
+
+// The trial's wait status; none while it runs (with WNOHANG).
+std::optional<int> wait_for(pid_t pid, int options) {
+  int status = 0;
+  for (;;) {
+    const pid_t got = waitpid(pid, &status, options);
+    if (got == pid) return status;
+    if (got == 0) return std::nullopt;
+    if (errno != EINTR) {
+      throw NoTrial{std::string("cannot learn how the trial process ended: ") +
+                    std::strerror(errno)};
+    }
+  }
+}
+
+// Reads what is there to read without waiting; false at the pipe's end.
+bool read_some(int fd, std::string& report) {
   char buffer[4096];
   for (;;) {
     const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return text;
-    text.append(buffer, static_cast<size_t>(n));
+    if (n <= 0) return n < 0 && errno == EAGAIN;
+    if (report.size() < probe_report::kGreeting.size() + probe_report::kMostBytes)
+      report.append(buffer, static_cast<size_t>(n));
   }
 }
 
-void write_all(int fd, const std::string& text) {
-  const char* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    const ssize_t n = write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    p += n;
-    left -= static_cast<size_t>(n);
+// Reads the report up to its end record, and waits for the trial to end,
+// until the time limit; a trial still running then is killed.
+Followed follow(pid_t pid, int from_trial, Clock::time_point deadline) {
+  Followed f;
+  bool open = true;
+  for (;;) {
+    if (probe_report::read(f.report).end) {
+      f.status = *wait_for(pid, 0);  // the trial ends the moment it has sent the end
+      return f;
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) {
+      (void)kill(pid, SIGKILL);
+      (void)wait_for(pid, 0);
+      f.timed_out = true;
+      return f;
+    }
+    pollfd p{open ? from_trial : -1, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(std::min(left, kSlice).count())) > 0) {
+      open = read_some(from_trial, f.report);
+      continue;
+    }
+    if (const std::optional<int> status = wait_for(pid, WNOHANG)) {
+      f.status = *status;
+      if (open) (void)read_some(from_trial, f.report);
+      return f;
+    }
   }
-}
-
-int wait_for(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  return status;
 }
 
 std::string signal_name(int signal) {
@@ -84,43 +144,49 @@ std::string signal_name(int signal) {
   return name != nullptr ? name : "signal " + std::to_string(signal);
 }
 
-// A refusal reported by the trial: its kind's number, a newline, its reason.
-[[noreturn]] void rethrow(const std::string& path, const std::string& report) {
-  const size_t newline = report.find('\n');
-  int kind = -1;
-  const char* const end = report.data() + std::min(newline, report.size());
-  const auto [stop, error] = std::from_chars(report.data(), end, kind);
-  if (newline == std::string::npos || error != std::errc() || stop != end || kind < 0 ||
-      kind > static_cast<int>(Kind::kCrashed)) {
+std::string seconds(std::chrono::milliseconds limit) {
+  const auto whole = std::chrono::duration_cast<std::chrono::seconds>(limit);
+  if (whole == limit)
+    return std::to_string(whole.count()) + (whole.count() == 1 ? " second" : " seconds");
+  return std::to_string(limit.count()) + " ms";
+}
+
+// The verdict on a trial that greeted its caller: a LoadError, unless the
+// module loaded and the trial then exited with 0.
+void judge(const std::string& path, const Followed& f, const probe_report::Reading& r,
+           const ProbeCommand& probe) {
+  using Outcome = probe_report::End::Outcome;
+  if (f.timed_out) {
+    throw LoadError(Kind::kTimedOut, path,
+                    "loading the module on trial did not end within " + seconds(probe.limit));
+  }
+  if (WIFSIGNALED(f.status)) {
+    throw LoadError(Kind::kCrashed, path,
+                    "loading the module crashed: " + signal_name(WTERMSIG(f.status)));
+  }
+  if (r.end && r.end->outcome == Outcome::kFailed) {
+    throw NoTrial{"the trial process failed: " + r.end->reason};
+  }
+  const bool known_kind = !r.end || r.end->kind <= static_cast<int>(Kind::kLast);
+  if (r.unreadable || !known_kind) {
     throw LoadError(Kind::kCrashed, path, "the trial load of the module sent an unreadable report");
   }
-  throw LoadError(static_cast<Kind>(kind), path, report.substr(newline + 1));
+  const int code = WIFEXITED(f.status) ? WEXITSTATUS(f.status) : -1;
+  if (!r.end || code != 0) {
+    throw LoadError(Kind::kCrashed, path,
+                    "loading the module ended the trial process with exit status " +
+                        std::to_string(code) + (r.end ? "" : " before the load was over"));
+  }
+  if (r.end->outcome == Outcome::kRefused) {
+    throw LoadError(static_cast<Kind>(r.end->kind), path, r.end->reason);
+  }
 }
 
-void judge(const std::string& path, int status, const std::string& report) {
-  if (WIFSIGNALED(status)) {
-    throw LoadError(
-        Kind::kCrashed, path,
-        "loading the module crashed the system loader: " + signal_name(WTERMSIG(status)));
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    throw LoadError(
-        Kind::kCrashed, path,
-        "loading the module ended the trial process with exit status " + std::to_string(code));
-  }
-  if (!report.empty()) rethrow(path, report);
-}
-
-}  // namespace
-
-void probe_load(const std::string& path, const std::string& descriptor_path,
-                const ProbeCommand& probe) {
-  if (probe.empty()) return;
+void run_trial(const std::string& path, const std::string& descriptor_path,
+               const ProbeCommand& probe) {
+  const auto deadline = Clock::now() + probe.limit;
   const auto cannot_start = [&](int error) {
-    return LoadError(
-        Kind::kOpenFailed, path,
-        "cannot start the trial load (" + probe.argv.front() + "): " + std::strerror(error));
+    return NoTrial{"cannot start " + probe.argv.front() + ": " + std::strerror(error)};
   };
   // Asked first, as a spawn that cannot run the program may report it only
   // as the trial's exit status 127.
@@ -132,45 +198,37 @@ void probe_load(const std::string& path, const std::string& descriptor_path,
   const Fd from_trial = above_standard(ends[0]);
   Fd to_parent = above_standard(ends[1]);
   if (from_trial.get() < 0 || to_parent.get() < 0) throw cannot_start(errno);
+  // Read as it comes: the caller also watches the clock and the trial's end.
+  if (fcntl(from_trial.get(), F_SETFL, O_NONBLOCK) != 0) throw cannot_start(errno);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, file.get(), STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, to_parent.get(), STDOUT_FILENO);
-  std::vector<std::string> args = probe.argv;
-  std::vector<char*> argv;
-  argv.reserve(args.size() + 1);
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw cannot_start(spawned);
-  to_parent.reset();  // so that the read ends when the trial does
-  const std::string report = read_all(from_trial.get());
-  judge(path, wait_for(pid), report);
+  const pid_t pid = spawn(probe, file.get(), to_parent.get());
+  to_parent.reset();  // so that the pipe ends when the trial and what it started do
+  const Followed f = follow(pid, from_trial.get(), deadline);
+  const probe_report::Reading r = probe_report::read(f.report);
+  if (!r.greeted) {
+    if (f.timed_out)
+      throw NoTrial{probe.argv.front() + " did not start within " + seconds(probe.limit)};
+    const std::string how = WIFSIGNALED(f.status)
+                                ? "a signal ended it: " + signal_name(WTERMSIG(f.status))
+                                : "it exited with status " + std::to_string(WEXITSTATUS(f.status));
+    throw NoTrial{probe.argv.front() + " ran no trial load (" + how + ")"};
+  }
+  judge(path, f, r, probe);
 }
 
-int run_probe() {
-  const Fd report(fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
-  const Fd null(open("/dev/null", O_WRONLY | O_CLOEXEC));
-  if (report.get() < 0 || null.get() < 0 || dup2(null.get(), STDOUT_FILENO) < 0) return 1;
-  std::string refusal;
+}  // namespace
+
+void probe_load(const std::string& path, const std::string& descriptor_path,
+                const ProbeCommand& probe) {
+  if (probe.empty()) return;
   try {
-    Host host;
-    const Module module(kTrialFile, host);
-    try {
-      (void)module.version();
-    } catch (const std::exception&) {
-      // Loading does not need the record; the caller finds its faults if it asks.
+    run_trial(path, descriptor_path, probe);
+  } catch (const NoTrial& e) {
+    if (!probe.without_trial) {
+      throw LoadError(Kind::kNoTrial, path, "the trial load could not run: " + e.why);
     }
-  } catch (const LoadError& e) {
-    refusal = std::to_string(static_cast<int>(e.kind())) + "\n" + e.reason();
-  } catch (const std::exception&) {
-    return 1;  // no memory left: the caller says the trial ended early
+    probe.without_trial(e.why);
   }
-  write_all(report.get(), refusal);
-  return 0;
 }
 
 }  // namespace devhost

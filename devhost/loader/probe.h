@@ -5,34 +5,50 @@
 // entry-list walk, registration, the version record) and exits. It is started
 // with posix_spawn, which is safe in a process with threads, as a program
 // that calls run_probe() when given the probe arguments.
+//
+// The trial says that it started and how its load ended (probe_report.h);
+// the caller believes nothing else. A trial that cannot run, or whose end
+// cannot be learnt, is no verdict on the module. The caller must not ignore
+// SIGCHLD: the system would take the trial's exit status before it could.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace devhost {
 
-// The command that runs run_probe(): the program's path and its arguments.
-// Empty: no trial, the module is loaded in the calling process only.
 struct ProbeCommand {
+  // The program that runs run_probe() and its arguments. Empty: no trial,
+  // the module is loaded in the calling process only.
   std::vector<std::string> argv;
+  // How long the trial may take from its start to its end; then it is
+  // killed and the module refused (LoadError kTimedOut).
+  std::chrono::milliseconds limit{std::chrono::seconds(10)};
+  // Where a trial that cannot run (not started, not a trial, its end not
+  // learnt) is said; the module is then loaded without one. Empty: such a
+  // trial is a LoadError (kNoTrial).
+  std::function<void(const std::string& why)> without_trial;
   [[nodiscard]] bool empty() const { return argv.empty(); }
 };
 
 // Runs `probe` on the file at `descriptor_path`, an open file of the module
 // checked by the caller and reported as `path`. Returns when the trial load
-// succeeded; throws LoadError when it was refused (the trial's own kind and
-// reason), when a signal ended it (kCrashed, "loading the module crashed the
-// system loader: Segmentation fault"), when it ended otherwise (kCrashed) or
-// could not be started (kOpenFailed).
+// succeeded, or could not run and probe.without_trial took that. Throws
+// LoadError when it was refused (the trial's own kind and reason), when a
+// signal ended it (kCrashed, "loading the module crashed the system loader:
+// Segmentation fault"), when it ended otherwise before its end (kCrashed),
+// when it overran the time limit (kTimedOut), and when it could not run
+// (kNoTrial, without probe.without_trial).
 void probe_load(const std::string& path, const std::string& descriptor_path,
                 const ProbeCommand& probe);
 
 // The trial's side: loads the module on standard input into a host of its
-// own, asks for its version record, reports a refusal on standard output for
-// probe_load() and returns the exit status (0 when the trial ran to its end).
-// Standard output is pointed at /dev/null while the module is loaded, so that
-// what the module prints cannot spoil the report.
-int run_probe();
+// own, asks for its version record and reports on standard output for
+// probe_load(); then ends the process, with 0 once the report is sent. What
+// the module prints on standard output is dropped. The trial is killed when
+// the thread that started it ends.
+[[noreturn]] void run_probe();
 
 }  // namespace devhost

@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "devhost/call.h"
-#include "devhost/host.h"
 #include "devhost/loader/loader.h"
 #include "devhost/qvohost/check_cases.h"
 #include "devhost/qvohost/dispatch.h"
@@ -92,10 +91,7 @@ bool matches(const CheckCase& c, const Answer& a) {
 
 }  // namespace
 
-bool run_checks(const std::string& module_path, std::FILE* out,
-                const devhost::ProbeCommand& probe) {
-  devhost::Host host;
-  const devhost::Module module(module_path, host, probe);
+bool run_checks(const devhost::Module& module, std::FILE* out) {
   int passed = 0;
   int failed = 0;
   for (const CheckCase& c : check_cases()) {

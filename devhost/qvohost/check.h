@@ -4,16 +4,13 @@
 #pragma once
 
 #include <cstdio>
-#include <string>
 
-#include "devhost/loader/probe.h"
+#include "devhost/loader/loader.h"
 
 namespace qvohost {
 
-// Loads the module (throws devhost::LoadError), after a trial load by `probe`
-// when given, runs every check, writes one line per failing check and then
+// Runs every check on `module`, writes one line per failing check and then
 // "N passed, M failed" to `out`. Returns true when every check passed.
-bool run_checks(const std::string& module_path, std::FILE* out,
-                const devhost::ProbeCommand& probe = {});
+bool run_checks(const devhost::Module& module, std::FILE* out);
 
 }  // namespace qvohost

@@ -1,12 +1,11 @@
 #include "devhost/qvohost/info.h"
 
-#include <dlfcn.h>
-
 #include <cstring>
 #include <ctime>
 #include <string>
 
 #include "devhost/loader/sha256.h"
+#include "devhost/loader/symbol_names.h"
 #include "devhost/qvohost/quote.h"
 
 namespace qvohost {
@@ -21,14 +20,14 @@ std::string text(const devhost::Module& module, const char* p, const char* what)
   return t ? quoted(*t, kWhole) : "(null)";
 }
 
+using devhost::SymbolNames;
+
 // The exported name at an address of the module (a name the module holds,
 // so escaped as a message is), or the address.
-std::string name_of(const void* address) {
+std::string name_of(const SymbolNames& names, const void* address) {
   if (address == nullptr) return "(null)";
-  Dl_info info{};
-  if (dladdr(address, &info) != 0 && info.dli_sname != nullptr && info.dli_saddr == address) {
-    return printable(info.dli_sname);
-  }
+  const std::string_view name = names.at(address);
+  if (!name.empty()) return printable(name);
   return std::to_string(reinterpret_cast<uintptr_t>(address));
 }
 
@@ -43,7 +42,7 @@ std::string utc(int64_t seconds) {
   return buf;
 }
 
-void print_image(const devhost::Module& module, std::ostream& out) {
+void print_image(const devhost::Module& module, const SymbolNames& names, std::ostream& out) {
   const MCNINFO& m = module.image();
   out << "image block (vi_mcn)\n"
       << "  eye-catcher    " << field(m.eyecatcher, sizeof m.eyecatcher) << "\n"
@@ -52,18 +51,18 @@ void print_image(const devhost::Module& module, std::ostream& out) {
       << "  release        " << field(m.release, sizeof m.release) << "\n"
       << "  release id     " << field(m.release_id, sizeof m.release_id) << "\n"
       << "  build date     " << field(m.build_date, sizeof m.build_date) << "\n"
-      << "  entry list     " << name_of(static_cast<const void*>(m.pcns)) << "\n"
+      << "  entry list     " << name_of(names, static_cast<const void*>(m.pcns)) << "\n"
       << "  copyright      " << text(module, m.copyright, "copyright") << "\n"
       << "  digits         " << field(m.digits, sizeof m.digits) << "\n";
 }
 
 // Walks the list up to its closing null, or to where the loader's walk
 // stops for a list without one.
-void print_entries(const devhost::Module& module, std::ostream& out) {
+void print_entries(const devhost::Module& module, const SymbolNames& names, std::ostream& out) {
   using End = devhost::EntryWalk::End;
-  out << "entry list (" << name_of(static_cast<const void*>(module.image().pcns)) << ")\n";
-  const devhost::EntryWalk walk = module.walk_entries([&out](int i, const PCNENTRY& d) {
-    out << "  [" << i << "] " << name_of(&d) << "  " << field(d.name, sizeof d.name) << "\n";
+  out << "entry list (" << name_of(names, static_cast<const void*>(module.image().pcns)) << ")\n";
+  const devhost::EntryWalk walk = module.walk_entries([&](int i, const PCNENTRY& d) {
+    out << "  [" << i << "] " << name_of(names, &d) << "  " << field(d.name, sizeof d.name) << "\n";
     return true;
   });
   switch (walk.end) {
@@ -84,25 +83,25 @@ void print_entries(const devhost::Module& module, std::ostream& out) {
   }
 }
 
-void print_descriptor(const PCNENTRY& d, std::ostream& out) {
+void print_descriptor(const PCNENTRY& d, const SymbolNames& names, std::ostream& out) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  out << "descriptor (" << name_of(&d) << ")\n  head          ";
+  out << "descriptor (" << name_of(names, &d) << ")\n  head          ";
   for (const unsigned char b : d.head) out << ' ' << kHex[b >> 4] << kHex[b & 15];
   out << "\n"
       << "  words 8, 16    " << d.w8 << " " << d.w16 << "\n"
       << "  name           " << field(d.name, sizeof d.name) << "\n"
-      << "  routine        " << name_of(reinterpret_cast<const void*>(d.routine)) << "\n"
+      << "  routine        " << name_of(names, reinterpret_cast<const void*>(d.routine)) << "\n"
       << "  word 48        " << d.w48 << "\n"
       << "  words 56, 64   " << d.w56 << " " << d.w64 << "\n"
       << "  word 72        " << d.w72 << "\n";
 }
 
-void print_table(const FNCTAB& t, std::ostream& out) {
+void print_table(const FNCTAB& t, const SymbolNames& names, std::ostream& out) {
   out << "function table (from the registration routine)\n"
-      << "  character informat   " << name_of(t.fncinpc) << "\n"
-      << "  numeric informat     " << name_of(t.fncinpn) << "\n"
-      << "  format, text         " << name_of(t.fncput_c) << "\n"
-      << "  format, number       " << name_of(t.fncput_n) << "\n";
+      << "  character informat   " << name_of(names, t.fncinpc) << "\n"
+      << "  numeric informat     " << name_of(names, t.fncinpn) << "\n"
+      << "  format, text         " << name_of(names, t.fncput_c) << "\n"
+      << "  format, number       " << name_of(names, t.fncput_n) << "\n";
 }
 
 // version() has checked each text; the names here are for the messages only.
@@ -139,14 +138,16 @@ void print_file(const devhost::ElfFile& file, std::ostream& out) {
 }  // namespace
 
 void print_info(const devhost::Module& module, std::ostream& out) {
+  const SymbolNames names(module.file(), module.load_base());
   out << "module           " << quoted(module.path(), kWhole) << "\n";
   print_file(module.file(), out);
-  out << "entry point      " << name_of(module.symbol("mcn_main")) << " (ELF entry 0x" << std::hex
+  const auto* const entry = reinterpret_cast<const void*>(module.load_base() + module.elf_entry());
+  out << "entry point      " << name_of(names, entry) << " (ELF entry 0x" << std::hex
       << module.elf_entry() << std::dec << ")\n";
-  print_image(module, out);
-  print_entries(module, out);
-  print_descriptor(module.descriptor(), out);
-  print_table(module.table(), out);
+  print_image(module, names, out);
+  print_entries(module, names, out);
+  print_descriptor(module.descriptor(), names, out);
+  print_table(module.table(), names, out);
   print_version(module, out);
 }
 

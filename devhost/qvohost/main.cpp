@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -18,6 +19,7 @@
 #include "devhost/qvohost/check.h"
 #include "devhost/qvohost/field_stream.h"
 #include "devhost/qvohost/info.h"
+#include "devhost/qvohost/load_guard.h"
 #include "devhost/qvohost/module_path.h"
 #include "devhost/qvohost/options.h"
 #include "devhost/qvohost/output.h"
@@ -25,6 +27,7 @@
 #include "devhost/qvohost/runner.h"
 #include "devhost/qvohost/standard_descriptors.h"
 #include "devhost/qvohost/stream.h"
+#include "devhost/qvohost/trial_command.h"
 #include "devhost/qvohost/version.h"
 
 namespace qvohost {
@@ -32,16 +35,6 @@ namespace {
 
 constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
-constexpr int kExitLoad = 3;
-
-// The hidden argument that makes qvohost the trial process of a module load.
-constexpr std::string_view kProbeArgument = "--probe-load";
-
-// info and check, the commands that examine a module, load it first on trial
-// by qvohost itself, the file running now, so that a module that crashes
-// while loading is reported, exit 3. The trial more than doubles the time a
-// run takes to start, so the conversions and --version load directly.
-devhost::ProbeCommand self_probe() { return {{"/proc/self/exe", std::string(kProbeArgument)}}; }
 
 // The module's path; without /proc the command's folder, where the module
 // is looked for, is unknown.
@@ -61,11 +54,26 @@ int write_out(std::string_view text = {}) {
   return kExitRefused;
 }
 
+// info and check, the commands that examine a module, load it first on trial
+// (trial_command.h), so that a module that crashes, exits or hangs while it
+// loads is reported, exit 3. The trial more than doubles the time a run takes
+// to start, so the conversions and --version load directly, where the load
+// guard still says a crash (load_guard.h).
+devhost::Module examined(const std::string& path, devhost::Host& host) {
+  return guarded_load(path, [&] { return devhost::Module(path, host, trial_command(path)); });
+}
+
 int run_info(const ModulePath& module_path) {
   devhost::Host host;
-  const devhost::Module module(loadable(module_path), host, self_probe());
+  const devhost::Module module = examined(loadable(module_path), host);
   print_info(module, std::cout);
   return write_out();
+}
+
+int run_check(const ModulePath& module_path) {
+  devhost::Host host;
+  const devhost::Module module = examined(loadable(module_path), host);
+  return run_checks(module, stdout) ? 0 : kExitRefused;
 }
 
 // qvohost's own line comes first, so that it is printed even when the
@@ -77,7 +85,8 @@ int run_version(const ModulePath& module_path) {
     return write_out(missing_module_line(module_path.path, origin_words(module_path.origin)));
   }
   devhost::Host host;
-  const devhost::Module module(loadable(module_path), host);
+  const std::string& path = loadable(module_path);
+  const devhost::Module module = guarded_load(path, [&] { return devhost::Module(path, host); });
   print_module_version(module, std::cout);
   return write_out();
 }
@@ -85,7 +94,8 @@ int run_version(const ModulePath& module_path) {
 // The format, width and decimals are checked once, before any input is read,
 // and what the module makes of the width and decimals arguments is said once.
 int run_conversion(const Options& o, const ModulePath& module_path) {
-  Runner runner(o, loadable(module_path));
+  const std::string& path = loadable(module_path);
+  Runner runner = guarded_load(path, [&] { return Runner(o, path); });
   std::vector<std::string> notes;
   const Outcome checked = runner.check_arguments(notes);
   for (const std::string& note : notes) (void)std::fprintf(stderr, "qvohost: %s\n", note.c_str());
@@ -148,7 +158,7 @@ int run(const std::vector<std::string>& args) {
       case Command::kInfo:
         return run_info(module);
       case Command::kCheck:
-        return run_checks(loadable(module), stdout, self_probe()) ? 0 : kExitRefused;
+        return run_check(module);
       default:
         return run_conversion(o, module);
     }
@@ -166,6 +176,9 @@ int run(const std::vector<std::string>& args) {
 }  // namespace qvohost
 
 int main(int argc, char** argv) {
-  if (argc == 2 && argv[1] == qvohost::kProbeArgument) return devhost::run_probe();
+  // An ignored SIGCHLD, which a parent passes on, would let the system take
+  // the trial load's exit status before qvohost could learn it.
+  (void)std::signal(SIGCHLD, SIG_DFL);
+  if (argc == 2 && argv[1] == qvohost::kProbeArgument) devhost::run_probe();
   return qvohost::run(std::vector<std::string>(argv + 1, argv + argc));
 }

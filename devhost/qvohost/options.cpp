@@ -490,8 +490,11 @@ asterisks, or for F and Z a text that reads back as another value than the
 number rounded to the format's decimals; --show adds "cut" to its status.
 
 info and check first load the module on trial in a qvohost process of their
-own: a module that crashes while it loads is reported, exit 3. The conversions
-and --version load it directly, and such a module ends them with its signal.
+own: a module that crashes, exits or hangs while it loads is reported, exit 3.
+The trial's time limit is 10 seconds, or $QVO_TRIAL_TIMEOUT seconds; a trial
+that cannot run is said, and the module loaded without one. The conversions
+and --version load it directly: a crash or exit while it loads is said, exit 3.
+What the module prints while it loads goes to standard error.
 Loading a module needs /proc. A library the module needs must be on the
 library path: $ORIGIN in its run path does not name its folder.
 
@@ -515,8 +518,8 @@ result was cut (unless --invalid is warn or ignore; streaming: some line or
 field failed or was cut, a line of fields was too short, standard input could
 not be read, or an argument was refused before any input was read), the
 results could not be written, or the run failed otherwise; 2 the command line
-is wrong; 3 the module could not be loaded (or crashed while info or check
-loaded it on trial).
+is wrong; 3 the module could not be loaded (or crashed, exited or overran the
+trial's time limit while it loaded).
 )";
   return text;
 }

@@ -17,9 +17,15 @@
 // while the dynamic loader runs it; BROKEN_NEEDS_BESIDE needs a library that
 // lies beside it (see CMakeLists.txt). BROKEN_RAW_TEXTS loads and works as BROKEN_WRONG_ANSWERS
 // does but refuses numbers to format; its texts and the name of that routine hold control bytes and
-// bytes above 0x7F.
+// bytes above 0x7F. The start-up code of BROKEN_START_UP does what
+// $QVO_TEST_START_UP says (see start_up below); it loads as the others do.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/image.h"
@@ -35,6 +41,43 @@ constexpr uintptr_t kWild = 0x4141414141414141;
 
 #if defined(BROKEN_CRASHING_CONSTRUCTOR)
 __attribute__((constructor)) static void crash_at_start() { (void)raise(SIGSEGV); }
+#endif
+
+#if defined(BROKEN_START_UP)
+// Appends a process id to $QVO_TEST_PID_FILE, for the test to find it.
+static void note_pid(pid_t pid) {
+  const char* file = std::getenv("QVO_TEST_PID_FILE");
+  const int fd = file != nullptr ? open(file, O_WRONLY | O_APPEND | O_CREAT, 0600) : -1;
+  if (fd < 0) return;
+  (void)dprintf(fd, "%d\n", static_cast<int>(pid));
+  close(fd);
+}
+
+// "exit" calls exit(0); "helper" starts a process that lives on for 30 s,
+// holding what the loading process had open; "hang" never returns; "print"
+// prints a line on standard output; "crash" dies with SIGSEGV; "trap" runs
+// an illegal instruction. The processes that stay note their ids.
+__attribute__((constructor)) static void start_up() {
+  const char* what = std::getenv("QVO_TEST_START_UP");
+  if (what == nullptr) return;
+  const auto is = [what](const char* name) { return std::strcmp(what, name) == 0; };
+  if (is("exit")) std::exit(0);
+  if (is("helper")) {
+    const pid_t helper = fork();
+    if (helper == 0) {
+      sleep(30);
+      _exit(0);
+    }
+    note_pid(helper);
+  }
+  if (is("hang")) {
+    note_pid(getpid());
+    for (;;) pause();
+  }
+  if (is("print")) (void)std::printf("printed by the module while it loads\n");
+  if (is("crash")) (void)raise(SIGSEGV);
+  if (is("trap")) __builtin_trap();
+}
 #endif
 
 #if defined(BROKEN_NEEDS_BESIDE)

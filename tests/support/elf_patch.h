@@ -79,6 +79,19 @@ struct ElfBytes {
     throw std::runtime_error("address outside the loaded segments");
   }
 
+  // The file offset of the first bucket of the GNU hash table that holds no
+  // symbol: a lookup by name never reads it, only a walk of every bucket does.
+  size_t empty_gnu_hash_bucket() const {
+    const size_t table = offset_of(get<Elf64_Dyn>(dynamic(DT_GNU_HASH)).d_un.d_ptr);
+    const auto buckets = get<uint32_t>(table);
+    const auto bloom_words = get<uint32_t>(table + 8);
+    const size_t first = table + 16 + size_t{bloom_words} * 8;
+    for (size_t i = 0; i < buckets; ++i) {
+      if (get<uint32_t>(first + i * 4) == 0) return first + i * 4;
+    }
+    throw std::runtime_error("no empty bucket");
+  }
+
   // The file offset of the first 8-aligned run of `n` zero bytes.
   size_t zeros(size_t n) const {
     for (size_t at = 0; at + n <= bytes.size(); at += 8) {
