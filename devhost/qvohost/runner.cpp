@@ -43,6 +43,12 @@ Outcome too_long(uint64_t bytes, uint64_t most) {
   return out;
 }
 
+Outcome no_memory(const std::string& what) {
+  Outcome out;
+  out.message = "no memory " + what;
+  return out;
+}
+
 Runner::Runner(const Options& options, const std::string& module_path)
     : options_(options),
       module_(module_path, host_),
@@ -285,7 +291,7 @@ Outcome Runner::failure(int status, int marked, std::string_view value) {
   } else if (status == RC_FNC_ARGINVALID) {
     out.message = "the module refused the call without marking an argument";
   } else if (status == RC_FNC_NOMEMORY) {
-    out.message = "no memory to grow the result buffer";
+    out.message = "no memory to convert the value";
   } else if (status == RC_FNC_NOTASK) {
     out.message = "the host has no current task";
   } else {
