@@ -99,8 +99,9 @@ Outcome Runner::run(std::string_view value) {
   std::string_view text;
   const int status = call(text);
   if (status != 0) return failure(status, call_.marked(), value);
-  if (text.data() == nullptr && result_.record()->len > 0 &&
-      options_.command != Command::kReadNumber) {
+  if ((text.data() == nullptr && result_.record()->len > 0 &&
+       options_.command != Command::kReadNumber) ||
+      result_.maxlen_changed()) {
     Outcome out;
     out.faulty = true;
     out.message = result_.len_fault();
@@ -122,6 +123,7 @@ Outcome Runner::run(std::string_view value) {
 // Calls the command's function with the value set in call_.
 [[gnu::always_inline]] inline int Runner::call(std::string_view& text) {
   double number = 0;
+  result_.restore_maxlen();
   const int status =
       call_function(module_, options_.command, call_.get(), result_.record(), &number);
   if (status != 0) return status;
@@ -218,6 +220,7 @@ Runner::Probe Runner::probe(Command as, std::string_view value, int64_t result_m
   std::optional<devhost::ResultArea> area;
   if (result_maxlen > 0) area.emplace(devhost::Pooled{result_maxlen, 16});
   double number = 0;
+  result_.restore_maxlen();
   p.status =
       call_function(module_, as, call_.get(), area ? area->record() : result_.record(), &number);
   p.marked = call_.marked();
