@@ -22,6 +22,12 @@ std::optional<double> parse_double(std::string_view text) {
   return std::nullopt;
 }
 
+std::optional<double> parse_argument(std::string_view text) {
+  if (auto value = parse_double(text)) return value;
+  if (!devhost::engine::decimal_syntax(text)) return std::nullopt;
+  return text.starts_with('-') ? -HUGE_VAL : HUGE_VAL;
+}
+
 std::optional<double> parse_number_value(std::string_view text) {
   while (text.starts_with(' ')) text.remove_prefix(1);
   while (text.ends_with(' ')) text.remove_suffix(1);

@@ -11,6 +11,9 @@ namespace qvohost {
 // it ([sign]digits[.digits][E[sign]digits]; below a double's range it is 0),
 // or inf or nan.
 std::optional<double> parse_double(std::string_view text);
+// A width or decimals argument: as parse_double, and a number beyond the
+// range of a double is an infinity of its sign, as "inf" is.
+std::optional<double> parse_argument(std::string_view text);
 // A number value of fmtn: as parse_double, with blanks allowed around the
 // number, as the engine's F informat allows them (" 1 " is 1); blanks
 // alone are refused, as an empty value is.

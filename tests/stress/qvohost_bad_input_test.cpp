@@ -110,9 +110,9 @@ TEST_F(QvohostBadInput, ModulesItCannotLoad) {
 }
 
 TEST(QvohostBadNumbers, MalformedWidthOrDecimalsIsAUsageError) {
-  const std::vector<std::string> malformed = {"8x",  "",     "x",     "1e",       "5-", "0x10",
-                                              " 8",  "8 ",   "1e999", "-",        "+",  ".",
-                                              "1,5", "\xff", "+-3",   "\xd9\xa3", "8\t"};
+  const std::vector<std::string> malformed = {"8x",   "",    "x",        "1e", "5-", "0x10",
+                                              " 8",   "8 ",  "-",        "+",  ".",  "1,5",
+                                              "\xff", "+-3", "\xd9\xa3", "8\t"};
   for (const std::string& text : malformed) {
     SCOPED_TRACE("[" + text + "]");
     const Exit w = qvohost({"fmtn", "1", "F", text});
@@ -124,13 +124,14 @@ TEST(QvohostBadNumbers, MalformedWidthOrDecimalsIsAUsageError) {
   }
 }
 
-// A width that is not a number, infinite, beyond the range of an int, or
-// that truncates to -1 counts as not given: the result is the one without it.
+// A width that is not a number, infinite (or beyond a double, as 1e999),
+// beyond the range of an int, or that truncates to -1 counts as not given:
+// the result is the one without it.
 TEST(QvohostBadNumbers, WidthsOutsideAnIntCountAsNotGiven) {
   const Exit plain = qvohost({"fmtn", "1.5", "F"});
   ASSERT_EQ(plain.exit_code, 0);
-  for (const char* text :
-       {"nan", "inf", "-inf", "1e20", "2147483648", "-2147483648.5", "-1", "-1.9"}) {
+  for (const char* text : {"nan", "inf", "-inf", "1e999", "-1e999", "1e20", "2147483648",
+                           "-2147483648.5", "-1", "-1.9"}) {
     SCOPED_TRACE(text);
     const Exit r = qvohost({"fmtn", "1.5", "F", text});
     expect_no_crash(r);
