@@ -72,6 +72,8 @@ class ResultArea {
   // the host's value goes back before the next call.
   [[nodiscard]] bool maxlen_changed() const { return ret_.maxlen != maxlen_; }
   void restore_maxlen() { ret_.maxlen = maxlen_; }
+  // The host's maxlen, any bits it likes (the constructors refuse a negative one).
+  void set_maxlen(int64_t maxlen) { maxlen_ = ret_.maxlen = maxlen; }
   // Sets len back to the value that marks "not set by the module".
   void reset_len() { ret_.len = kUnsetLen; }
 
