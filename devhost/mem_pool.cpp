@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "devhost/fatal.h"
 
@@ -13,6 +15,8 @@ namespace {
 // a write past the end shows up when the block is reallocated or the pool dies.
 constexpr int64_t kGuard = 16;
 constexpr uint8_t kGuardByte = 0xA5;
+// No memory holds a larger block; refusing it keeps the size arithmetic in range.
+constexpr int64_t kLargestBlock = int64_t{1} << 56;
 
 bool guard_ok(const void* p, int64_t size) {
   const auto* g = static_cast<const uint8_t*>(p) + size;
@@ -43,12 +47,22 @@ MemPool::~MemPool() {
 
 MemPool& MemPool::owner_of(MEMPOOL* pool) { return *reinterpret_cast<Raw*>(pool)->owner; }
 
+// The module's frames cannot pass an exception on: no memory is a null
+// block, as a host that has none gives it.
 void* MemPool::alloc_entry(MEMPOOL* pool, int64_t size, int64_t flags) {
-  return owner_of(pool).allocate(size, flags);
+  try {
+    return owner_of(pool).allocate(size, flags);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 void* MemPool::realloc_entry(MEMPOOL* pool, void* old, int64_t size, int64_t flags) {
-  return owner_of(pool).reallocate(old, size, flags);
+  try {
+    return owner_of(pool).reallocate(old, size, flags);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 bool MemPool::take_failure() {
@@ -64,11 +78,21 @@ void* MemPool::allocate(int64_t size, int64_t flags) {
   last_flags_ = flags;
   if (size < 0) fatal("module pool: alloc of negative size %lld", static_cast<long long>(size));
   if (take_failure()) return nullptr;
+  return new_block(size);
+}
+
+void* MemPool::new_block(int64_t size) {
+  if (size > kLargestBlock) return nullptr;
   void* p = std::malloc(static_cast<size_t>(size + kGuard));
   if (p == nullptr) return nullptr;
+  try {
+    blocks_.emplace(p, size);
+  } catch (const std::bad_alloc&) {
+    std::free(p);
+    return nullptr;
+  }
   if (fill_) std::memset(p, *fill_, static_cast<size_t>(size));
   set_guard(p, size);
-  blocks_[p] = size;
   return p;
 }
 
@@ -78,26 +102,25 @@ void* MemPool::reallocate(void* old, int64_t size, int64_t flags) {
   last_size_ = size;
   last_flags_ = flags;
   if (size < 0) fatal("module pool: realloc to negative size %lld", static_cast<long long>(size));
-  int64_t old_size = 0;
-  if (old != nullptr) {
-    auto it = blocks_.find(old);
-    if (it == blocks_.end())
-      fatal("module pool: realloc of %p, which this pool never handed out", old);
-    old_size = it->second;
-    check_guard(old, old_size, "realloc");
-  }
-  if (take_failure()) return nullptr;
-  if (old != nullptr) blocks_.erase(old);
+  if (old == nullptr) return take_failure() ? nullptr : new_block(size);
+  auto it = blocks_.find(old);
+  if (it == blocks_.end())
+    fatal("module pool: realloc of %p, which this pool never handed out", old);
+  const int64_t old_size = it->second;
+  check_guard(old, old_size, "realloc");
+  if (take_failure() || size > kLargestBlock) return nullptr;
   void* p = std::realloc(old, static_cast<size_t>(size + kGuard));
-  if (p == nullptr) {
-    if (old != nullptr) blocks_[old] = old_size;
-    return nullptr;
-  }
+  if (p == nullptr) return nullptr;
+  // The block's entry moves to its new address: no allocation, so no failure
+  // can leave the block moved but not known.
+  auto entry = blocks_.extract(it);
+  entry.key() = p;
+  entry.mapped() = size;
+  blocks_.insert(std::move(entry));
   if (fill_ && size > old_size) {
     std::memset(static_cast<uint8_t*>(p) + old_size, *fill_, static_cast<size_t>(size - old_size));
   }
   set_guard(p, size);
-  blocks_[p] = size;
   return p;
 }
 

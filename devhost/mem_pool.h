@@ -1,5 +1,6 @@
 // A host memory pool (MEMPOOL) on the C heap that counts what it is asked for,
 // can be told to fail, and frees every block it still holds when it dies.
+// Without memory for a block its routines return null, as a host's do.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +52,7 @@ class MemPool {
 
   void* allocate(int64_t size, int64_t flags);
   void* reallocate(void* old, int64_t size, int64_t flags);
+  void* new_block(int64_t size);
   bool take_failure();
   static void check_guard(void* p, int64_t size, const char* where);
 

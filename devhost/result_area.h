@@ -45,8 +45,9 @@ class ResultArea {
   // The result text: len bytes of buf (none when len is 0 or less). The
   // module's len is believed only as far as the area holds it: buf must be
   // the buffer the host gave (the fixed buffer, or a live block of the pool)
-  // and len at most its size and at most maxlen; else ResultError, and no
-  // byte past the buffer is read.
+  // and len at most its size and at most the host's maxlen, which the module
+  // must have left as it was; else ResultError, and no byte past the buffer
+  // is read.
   [[nodiscard]] std::string_view text() const {
     const std::string_view t = text_if_fits();
     if (t.data() == nullptr && ret_.len > 0) throw ResultError(len_fault());
@@ -55,18 +56,24 @@ class ResultArea {
   // As text(), without the throw: a null view when len does not fit.
   [[nodiscard]] std::string_view text_if_fits() const {
     const int64_t len = ret_.len;
-    if (len <= 0 || len > ret_.maxlen) return {};
+    if (len <= 0 || len > maxlen_ || maxlen_changed()) return {};
     if (ret_.buf != room_buf_ || *pool_changes_ != room_changes_) look_up_room();
     return len <= room_size_ ? std::string_view(ret_.buf, static_cast<size_t>(len))
                              : std::string_view();
   }
-  // Why len does not fit, or empty when it does.
+  // Why len does not fit or maxlen changed, or empty when neither.
   [[nodiscard]] std::string len_fault() const;
   // Null for a fixed buffer.
   MemPool* pool() { return pool_.get(); }
   [[nodiscard]] bool fixed() const { return pool_ == nullptr; }
   // Fixed: the guards on both sides hold. Pooled: every pool block's trailer holds.
   [[nodiscard]] bool guards_intact() const;
+  // The host owns maxlen: a module that changed it made a faulty result, and
+  // the host's value goes back before the next call.
+  [[nodiscard]] bool maxlen_changed() const { return ret_.maxlen != maxlen_; }
+  void restore_maxlen() { ret_.maxlen = maxlen_; }
+  // The host's maxlen, any bits it likes (the constructors refuse a negative one).
+  void set_maxlen(int64_t maxlen) { maxlen_ = ret_.maxlen = maxlen; }
   // Sets len back to the value that marks "not set by the module".
   void reset_len() { ret_.len = kUnsetLen; }
 
@@ -80,6 +87,7 @@ class ResultArea {
   void look_up_room() const;
 
   RETSTG ret_{};
+  int64_t maxlen_ = 0;  // the host's, whatever the module writes in ret_
   std::unique_ptr<MemPool> pool_;
   std::unique_ptr<uint8_t[]> fixed_;  // guard, maxlen bytes, guard
   int64_t fixed_size_ = 0;

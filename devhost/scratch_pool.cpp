@@ -1,6 +1,7 @@
 #include "devhost/scratch_pool.h"
 
 #include <cstdlib>
+#include <new>
 
 #include "devhost/fatal.h"
 
@@ -13,6 +14,9 @@ constexpr int64_t round8(int64_t n) { return (n + 7) & ~int64_t{7}; }
 // and a mark taken then must still be found in its block; the slack makes those
 // addresses part of the block's own memory.
 constexpr int64_t kSlack = 8;
+
+// No memory holds a larger block; refusing it keeps the size arithmetic in range.
+constexpr int64_t kLargestBlock = int64_t{1} << 56;
 
 void serve(SCRBLK* blk, int64_t size, unsigned char** out) {
   *out = blk->next;
@@ -28,7 +32,11 @@ ScratchPool::ScratchPool(ScratchOptions options) : options_(options) {
   raw_.rec.alloc = &ScratchPool::alloc_entry;
   raw_.rec.release = &ScratchPool::release_entry;
   raw_.owner = this;
-  if (options_.open_first_block) make_current(open_block(options_.block_size));
+  if (options_.open_first_block) {
+    SCRBLK* first = open_block(options_.block_size);
+    if (first == nullptr) throw std::bad_alloc();
+    make_current(first);
+  }
 }
 
 ScratchPool::~ScratchPool() {
@@ -42,8 +50,14 @@ unsigned char* ScratchPool::data_of(SCRBLK* blk) {
 
 unsigned char* ScratchPool::end_of(SCRBLK* blk) { return data_of(blk) + blk->size; }
 
+// The module's frames cannot pass an exception on: no memory is a null
+// block, as a host that has none gives it.
 void* ScratchPool::alloc_entry(SCRPOOL* pool, int64_t size, int64_t /*flags*/) {
-  return reinterpret_cast<Raw*>(pool)->owner->allocate(size);
+  try {
+    return reinterpret_cast<Raw*>(pool)->owner->allocate(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 void ScratchPool::release_entry(SCRPOOL* pool, void* mark) {
@@ -66,15 +80,16 @@ bool ScratchPool::at_start() const {
          raw_.rec.blk->next == data_of(blocks_[0]) && raw_.rec.blk->left == blocks_[0]->size;
 }
 
+// Null when there is no memory for the block (or for the list of blocks).
 SCRBLK* ScratchPool::open_block(int64_t size) {
+  blocks_.reserve(blocks_.size() + 1);  // the only throw, before anything changes
   SCRBLK* blk = nullptr;
   if (size == options_.block_size && spare_ != nullptr) {
     blk = spare_;
     spare_ = nullptr;
   } else {
     blk = static_cast<SCRBLK*>(std::malloc(sizeof(SCRBLK) + static_cast<size_t>(size + kSlack)));
-    if (blk == nullptr)
-      fatal("scratch pool: out of memory for a %lld-byte block", static_cast<long long>(size));
+    if (blk == nullptr) return nullptr;
   }
   *blk = SCRBLK{};
   blk->size = size;
@@ -101,9 +116,11 @@ void* ScratchPool::allocate(int64_t size) {
     --failures_;
     return nullptr;
   }
+  if (size > kLargestBlock) return nullptr;
   SCRBLK* blk = raw_.rec.blk;
   if (blk == nullptr || size > blk->left) {
     blk = open_block(size > options_.block_size ? round8(size) : options_.block_size);
+    if (blk == nullptr) return nullptr;  // the current block stays as it was
     make_current(blk);
   }
   unsigned char* out = nullptr;

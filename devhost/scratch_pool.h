@@ -7,7 +7,9 @@
 //   exactly as the fast path does (next and left move by size rounded up to 8;
 //   left may go negative). Otherwise it opens a new block of the configured
 //   size, or of the request's size when that is larger, makes it current and
-//   serves from it. Only the fast path sets SCRPOOL.last.
+//   serves from it. Only the fast path sets SCRPOOL.last. When there is no
+//   memory for the new block it returns null and the pool stays as it was,
+//   as a host's pool does: the module fails the call for want of memory.
 // - release(pool, mark) with a null mark gives back every block: afterwards
 //   the pool has no current block. With a mark inside a block (between its data
 //   start and its next), the blocks opened after that one are given back and

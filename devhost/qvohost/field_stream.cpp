@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "devhost/qvohost/bad_values.h"
 #include "devhost/qvohost/output.h"
+#include "devhost/qvohost/stream.h"
 #include "devhost/qvohost/value_reader.h"
 
 namespace qvohost {
@@ -47,6 +49,14 @@ class RecordConverter {
  private:
   bool convert_field(std::string_view raw, size_t field, uint64_t line, std::string& out,
                      size_t& mark);
+  // The field's outcome; no memory fails this field alone.
+  Outcome run(std::string_view value) {
+    try {
+      return runner_.run(value);
+    } catch (const std::bad_alloc&) {
+      return no_memory("to convert the value");
+    }
+  }
   template <class Words>
   bool say(Bad kind, uint64_t line, size_t field, const Words& words, std::string& out,
            size_t& mark);
@@ -135,7 +145,7 @@ bool RecordConverter::convert(std::string_view record, std::string_view line_end
 bool RecordConverter::convert_field(std::string_view raw, size_t field, uint64_t line,
                                     std::string& out, size_t& mark) {
   bad_.count_value();
-  const Outcome outcome = runner_.run(splitter_.value(raw, scratch_));
+  const Outcome outcome = run(splitter_.value(raw, scratch_));
   if (!outcome.ok && outcome.argument_error) {
     out.resize(mark);  // the stream ends before this record
     fatal_ = outcome.message;
@@ -229,9 +239,9 @@ int stream_fields(Runner& runner, const FieldSettings& settings, int in, std::FI
     const uint64_t first = ++line;
     std::string& held = results.held();
     if (value.refused_length > 0) {
-      go_on = convert.pass_unchanged({}, newline, held, first,
-                                     too_long(value.refused_length, settings.max_value).message +
-                                         ": the line is not passed on");
+      go_on = convert.pass_unchanged(
+          {}, newline, held, first,
+          skipped_value(value, settings.max_value).message + ": the line is not passed on");
       continue;
     }
     std::string_view record = value.text;
@@ -262,9 +272,9 @@ int stream_fields(Runner& runner, const FieldSettings& settings, int in, std::FI
     }
     if (stopped) break;
     if (value.refused_length > 0) {
-      go_on = convert.pass_unchanged({}, newline, held, first,
-                                     too_long(value.refused_length, settings.max_value).message +
-                                         ": the record is not passed on");
+      go_on = convert.pass_unchanged(
+          {}, newline, held, first,
+          skipped_value(value, settings.max_value).message + ": the record is not passed on");
       continue;
     }
     // Read to the end of the input, the record may hold the end byte of its last line.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -165,8 +166,11 @@ int run(const std::vector<std::string>& args) {
   } catch (const devhost::LoadError& e) {
     (void)std::fprintf(stderr, "qvohost: %s\n", load_error_message(e, module.origin).c_str());
     return kExitLoad;
+  } catch (const std::bad_alloc&) {
+    (void)std::fprintf(stderr, "qvohost: no memory\n");
+    return kExitRefused;
   } catch (const std::exception& e) {
-    // A module that lacks something besides loading, or no memory left.
+    // A module that lacks something besides loading.
     (void)std::fprintf(stderr, "qvohost: %s\n", printable(e.what()).c_str());
     return kExitRefused;
   }

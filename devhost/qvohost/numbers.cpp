@@ -89,6 +89,12 @@ std::optional<double> parse_double(std::string_view text) {
   return std::nullopt;
 }
 
+std::optional<double> parse_argument(std::string_view text) {
+  if (auto value = parse_double(text)) return value;
+  if (!devhost::engine::decimal_syntax(text)) return std::nullopt;
+  return text.starts_with('-') ? -HUGE_VAL : HUGE_VAL;
+}
+
 namespace {
 
 std::string_view trim_blanks(std::string_view text) {

@@ -14,6 +14,9 @@ std::optional<double> parse_double(std::string_view text);
 // Whether text is what the numeric informats read as the missing value:
 // empty, blanks, or a point with blanks around it or not.
 bool is_missing_value(std::string_view text);
+// A width or decimals argument: as parse_double, and a number beyond the
+// range of a double is an infinity of its sign, as "inf" is.
+std::optional<double> parse_argument(std::string_view text);
 // A number value of fmtn: as parse_double, with blanks allowed around the
 // number, as the engine's F informat allows them (" 1 " is 1); a missing
 // value (is_missing_value) is a quiet NaN, as nan is.

@@ -47,7 +47,7 @@ struct OptionSpec {
 };
 
 double number_argument(const std::string& what, const std::string& text) {
-  auto value = parse_double(text);
+  auto value = parse_argument(text);
   if (!value)
     throw UsageError("malformed " + what + " argument " + quoted(text) + ": not a number");
   return *value;
@@ -156,13 +156,13 @@ void set_invalid(Parse& p, const std::string& text) {
 
 constexpr OptionSpec kOptions[] = {
     {'h', "help", nullptr, "print this text and exit",
-     [](Parse& p, const std::string&) { p.only = Command::kHelp; }},
+     [](Parse& p, const std::string&) { p.only = p.only.value_or(Command::kHelp); }},
     {'\0', "version", nullptr,
      "print qvohost's version, then the module's release\n"
      "and GNU build ID; with no module file, where it was\n"
      "looked for (exit 3 when a module file is there and\n"
      "cannot be loaded)",
-     [](Parse& p, const std::string&) { p.only = Command::kVersion; }},
+     [](Parse& p, const std::string&) { p.only = p.only.value_or(Command::kVersion); }},
     {'\0', "module", "PATH",
      "the module to load (a PATH without / is in the\n"
      "current folder); without it: $QVO_MODULE when set,\n"
@@ -299,7 +299,8 @@ void take_long_option(Parse& p, const std::vector<std::string>& args, size_t& i)
   const size_t eq = arg.find('=');
   const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
   const auto found = long_options_from(name);
-  if (found.empty()) throw UsageError(unknown_option("--" + name, name));
+  // "--=x" names no option: it is shown whole, not as the end of options.
+  if (found.empty()) throw UsageError(unknown_option(name.empty() ? arg : "--" + name, name));
   if (found.size() > 1) throw UsageError(ambiguous_option("--" + name, found));
   const OptionSpec& spec = *found[0];
   const std::string long_name = std::string("--") + spec.long_name;

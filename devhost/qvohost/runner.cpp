@@ -44,6 +44,12 @@ Outcome too_long(uint64_t bytes, uint64_t most) {
   return out;
 }
 
+Outcome no_memory(const std::string& what) {
+  Outcome out;
+  out.message = "no memory " + what;
+  return out;
+}
+
 Runner::Runner(const Options& options, const std::string& module_path)
     : options_(options),
       module_(module_path, host_),
@@ -107,8 +113,9 @@ Outcome Runner::run(std::string_view value) {
   std::string_view text;
   const int status = call(text);
   if (status != 0) return failure(status, call_.marked(), value);
-  if (text.data() == nullptr && result_.record()->len > 0 &&
-      options_.command != Command::kReadNumber) {
+  if ((text.data() == nullptr && result_.record()->len > 0 &&
+       options_.command != Command::kReadNumber) ||
+      result_.maxlen_changed()) {
     Outcome out;
     out.faulty = true;
     out.message = result_.len_fault();
@@ -131,6 +138,7 @@ Outcome Runner::run(std::string_view value) {
 // Calls the command's function with the value set in call_.
 [[gnu::always_inline]] inline int Runner::call(std::string_view& text) {
   double number = 0;
+  result_.restore_maxlen();
   const int status =
       call_function(module_, options_.command, call_.get(), result_.record(), &number);
   if (status != 0) return status;
@@ -245,6 +253,7 @@ Runner::Probe Runner::probe(Command as, std::string_view value, int64_t result_m
   std::optional<devhost::ResultArea> area;
   if (result_maxlen > 0) area.emplace(devhost::Pooled{result_maxlen, 16});
   double number = 0;
+  result_.restore_maxlen();
   p.status =
       call_function(module_, as, call_.get(), area ? area->record() : result_.record(), &number);
   p.marked = call_.marked();
@@ -318,7 +327,7 @@ Outcome Runner::failure(int status, int marked, std::string_view value) {
   } else if (status == RC_FNC_ARGINVALID) {
     out.message = "the module refused the call without marking an argument";
   } else if (status == RC_FNC_NOMEMORY) {
-    out.message = "no memory to grow the result buffer";
+    out.message = "no memory to convert the value";
   } else if (status == RC_FNC_NOTASK) {
     out.message = "the host has no current task";
   } else {

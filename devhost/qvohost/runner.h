@@ -39,6 +39,8 @@ struct Outcome {
 
 // A value refused before any call: bytes long, more than `most`.
 Outcome too_long(uint64_t bytes, uint64_t most = kMaxValueBytes);
+// A value failed for want of memory: "no memory " and what it was for.
+Outcome no_memory(const std::string& what);
 
 class Runner {
  public:

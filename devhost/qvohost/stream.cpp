@@ -1,6 +1,7 @@
 #include "devhost/qvohost/stream.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "devhost/qvohost/bad_values.h"
@@ -25,7 +26,36 @@ void withhold_split(Outcome& outcome, char end) {
                   : "result not printed: it holds a NUL" + where + ", which ends results under -z";
 }
 
+// The value's outcome; no memory fails this value alone.
+Outcome convert(Runner& runner, const Value& value, const StreamSettings& settings) {
+  if (value.refused_length > 0) return skipped_value(value, settings.max_value);
+  try {
+    return runner.run(value.text);
+  } catch (const std::bad_alloc&) {
+    return no_memory("to convert the value");
+  }
+}
+
+// Appends the result to what is held; false, with what was held before
+// kept, when there is no memory for it.
+bool hold_result(std::string& held, const Outcome& outcome, bool show, char end) {
+  const size_t before = held.size();
+  try {
+    append_result(held, outcome, show, end);
+    return true;
+  } catch (const std::bad_alloc&) {
+    held.resize(before);
+    return false;
+  }
+}
+
 }  // namespace
+
+Outcome skipped_value(const Value& value, uint64_t max_value) {
+  if (value.no_memory)
+    return no_memory("to hold the value: " + std::to_string(value.refused_length) + " bytes");
+  return too_long(value.refused_length, max_value);
+}
 
 int stream_lines(Runner& runner, const StreamSettings& settings, int in, std::FILE* out,
                  std::FILE* err) {
@@ -46,8 +76,7 @@ int stream_lines(Runner& runner, const StreamSettings& settings, int in, std::FI
       continue;
     }
     bad.count_value();
-    Outcome outcome = value.refused_length > 0 ? too_long(value.refused_length, settings.max_value)
-                                               : runner.run(value.text);
+    Outcome outcome = convert(runner, value, settings);
     if (!outcome.ok && outcome.argument_error) {
       if (!results.push()) report_write_error(err, results.error());
       (void)std::fprintf(err, "qvohost: %s\n", outcome.message.c_str());
@@ -58,7 +87,12 @@ int stream_lines(Runner& runner, const StreamSettings& settings, int in, std::FI
       const Bad kind = outcome.ok && outcome.cut ? Bad::kCut : Bad::kFailed;
       if (!bad.report(kind, "line " + std::to_string(number), outcome.message)) break;
     }
-    append_result(results.held(), outcome, settings.show, end);
+    if (!hold_result(results.held(), outcome, settings.show, end)) {
+      if (!bad.report(Bad::kFailed, "line " + std::to_string(number),
+                      "no memory to print the result"))
+        break;
+      append_result(results.held(), no_memory(""), settings.show, end);
+    }
     // Results that cannot be written end the stream: reading on would lose them.
     if (!results.write_if_full()) break;
   }

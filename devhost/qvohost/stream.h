@@ -27,6 +27,11 @@ struct StreamSettings {
 // the input could not be read or the results written (the stream stops at
 // the first write that fails), and 1 at once when the module refuses an
 // argument other than the value.
+struct Value;
+// Why the reader skipped a value (refused_length above 0): longer than
+// max_value, or no memory to hold it.
+Outcome skipped_value(const Value& value, uint64_t max_value);
+
 int stream_lines(Runner& runner, const StreamSettings& settings, int in, std::FILE* out,
                  std::FILE* err);
 

@@ -23,17 +23,19 @@ ValueReader::ValueReader(int fd, char end, size_t most, std::function<bool()> id
       slack_(end == '\n' ? 1 : 0),
       first_capacity_(std::min(kChunk, most + slack_ + 1)),
       idle_(std::move(idle)) {
-  resize(first_capacity_);
+  if (!resize(first_capacity_)) throw std::bad_alloc();
 }
 
 // realloc, not a vector: a large buffer grows in place (no copy, no second
-// buffer) and its pages count only once read into.
-void ValueReader::resize(size_t capacity) {
+// buffer) and its pages count only once read into. False, with the buffer
+// as it was, when there is no memory for the new size.
+bool ValueReader::resize(size_t capacity) {
   void* grown = std::realloc(buf_.get(), capacity);
-  if (grown == nullptr) throw std::bad_alloc();
+  if (grown == nullptr) return false;
   (void)buf_.release();
   buf_.reset(static_cast<char*>(grown));
   capacity_ = capacity;
+  return true;
 }
 
 bool ValueReader::next_after_reading(Value& value) {
@@ -47,7 +49,8 @@ bool ValueReader::next_after_reading(Value& value) {
       begin_ = scanned_ = end_;
       return hand_out(from, end_ - from, value, false);
     }
-    if (end_ - begin_ > most_ + slack_) return skip_rest(value);
+    if (end_ - begin_ > most_ + slack_) return skip_rest(value, false);
+    if (!make_room()) return skip_rest(value, true);
     if (!refill()) return false;
   }
 }
@@ -58,6 +61,8 @@ bool ValueReader::input_ready() const {
   return poll(&p, 1, 0) != 0;
 }
 
+// A descriptor its opener left non-blocking has nothing ready at a pause in
+// the input: the read waits for it as a blocking one would.
 ssize_t ValueReader::read_some(char* to, size_t room) {
   if (idle_ && !input_ready() && !idle_()) {
     stopped_ = true;
@@ -69,6 +74,10 @@ ssize_t ValueReader::read_some(char* to, size_t room) {
       if (got == 0) eof_ = true;
       return got;
     }
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      pollfd p{.fd = fd_, .events = POLLIN, .revents = 0};
+      if (poll(&p, 1, -1) >= 0 || errno == EINTR) continue;
+    }
     if (errno != EINTR) {
       error_ = errno;
       return -1;
@@ -76,10 +85,10 @@ ssize_t ValueReader::read_some(char* to, size_t room) {
   }
 }
 
-// Reads more after the bytes held, first moving the current value to the
-// front; grows the buffer, up to one byte more than a value may hold, when
-// little room is left. False on a read error or a stop.
-bool ValueReader::refill() {
+// Moves the current value to the front and grows the buffer, up to one byte
+// more than a value may hold, when little room is left. False when the
+// buffer is full and there is no memory to grow it.
+bool ValueReader::make_room() {
   char* data = buf_.get();
   if (begin_ > 0) {
     std::memmove(data, data + begin_, end_ - begin_);
@@ -88,23 +97,27 @@ bool ValueReader::refill() {
     begin_ = 0;
   }
   const size_t most_held = most_ + slack_ + 1;
-  if (capacity_ - end_ < kChunk / 2 && capacity_ < most_held) {
-    resize(std::min(capacity_ * 2, most_held));
-  }
+  if (capacity_ - end_ >= kChunk / 2 || capacity_ >= most_held) return true;
+  return resize(std::min(capacity_ * 2, most_held)) || end_ < capacity_;
+}
+
+// Reads more after the bytes held. False on a read error or a stop.
+bool ValueReader::refill() {
   const ssize_t got = read_some(buf_.get() + end_, capacity_ - end_);
   if (got < 0) return false;
   end_ += static_cast<size_t>(got);
   return true;
 }
 
-// The value held is longer than any accepted: counts and drops the rest of it
-// read by read, with the buffer back at its first size.
-bool ValueReader::skip_rest(Value& value) {
+// The value held is longer than any accepted, or than memory holds
+// (`no_memory`): counts and drops the rest of it read by read, with the
+// buffer back at its first size.
+bool ValueReader::skip_rest(Value& value, bool no_memory) {
   uint64_t length = end_ - begin_;
   char last = buf_.get()[end_ - 1];
   bool ended = false;
   begin_ = scanned_ = end_ = 0;
-  resize(first_capacity_);
+  (void)resize(first_capacity_);  // a buffer that cannot shrink serves as it is
   while (!ended) {
     const ssize_t read = read_some(buf_.get(), capacity_);
     if (read < 0) return false;
@@ -122,7 +135,7 @@ bool ValueReader::skip_rest(Value& value) {
   }
   // As for a value held whole: a CR is dropped only before a newline.
   if (ended && slack_ != 0 && last == '\r') --length;
-  value = {{}, length};
+  value = {{}, length, no_memory};
   return true;
 }
 

@@ -2,7 +2,8 @@
 // dropped) or by a NUL, without a copy per value. Memory is bounded by the
 // longest value accepted: a longer one is counted and skipped, not stored.
 // Each read takes what the file has ready, so a value is handed out as soon as
-// its end byte arrives, whatever follows it.
+// its end byte arrives, whatever follows it. A value longer than memory can
+// hold is skipped the same way and handed out as such.
 #pragma once
 
 #include <sys/types.h>
@@ -19,6 +20,7 @@ namespace qvohost {
 struct Value {
   std::string_view text;
   uint64_t refused_length = 0;  // above 0: a value that long was skipped
+  bool no_memory = false;       // skipped for want of memory to hold it, not for its length
 };
 
 class ValueReader {
@@ -64,13 +66,14 @@ class ValueReader {
     last_from_ = from;
     std::string_view text(buf_.get() + from, len);
     if (ended && slack_ != 0 && text.ends_with('\r')) text.remove_suffix(1);
-    value = {text, 0};
-    if (text.size() > most_) value = {{}, text.size()};
+    value = {text, 0, false};
+    if (text.size() > most_) value = {{}, text.size(), false};
     return true;
   }
+  bool make_room();
   bool refill();
-  bool skip_rest(Value& value);
-  void resize(size_t capacity);
+  bool skip_rest(Value& value, bool no_memory);
+  bool resize(size_t capacity);
   // Up to `room` bytes at `to`, as many as are ready (waiting for one at
   // least): the count, 0 at the end of the input, -1 on an error or a stop.
   ssize_t read_some(char* to, size_t room);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "devhost/result_area.h"
 
@@ -57,6 +60,37 @@ TEST(MemPoolTest, InjectedFailuresLeaveTheOldBlockAlone) {
   EXPECT_EQ(pool.live_blocks(), 1u);
   EXPECT_EQ(pool.alloc_calls(), 2);
   EXPECT_EQ(pool.realloc_calls(), 2);
+}
+
+// Sizes no memory holds: past the user address space (the C heap says no),
+// and past what the pool's size arithmetic takes (refused before the heap).
+// A sanitizer's heap stops the process on the first instead of saying no.
+std::vector<int64_t> sizes_beyond_memory() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return {INT64_MAX};
+#else
+  return {int64_t{1} << 48, INT64_MAX};
+#endif
+}
+
+TEST(MemPoolTest, NoMemoryIsANullBlockAndLeavesTheOldOneAlone) {
+  MemPool pool;
+  auto* p = static_cast<char*>(alloc(pool, 8));
+  std::memset(p, 'k', 8);
+  for (const int64_t size : sizes_beyond_memory()) {
+    SCOPED_TRACE(size);
+    EXPECT_EQ(alloc(pool, size), nullptr);
+    EXPECT_EQ(realloc(pool, nullptr, size), nullptr);
+    EXPECT_EQ(realloc(pool, p, size), nullptr);
+    EXPECT_EQ(pool.block_size(p), 8);
+    EXPECT_EQ(std::string(p, 8), "kkkkkkkk");
+    EXPECT_EQ(pool.live_blocks(), 1u);
+  }
+  EXPECT_TRUE(pool.guards_intact());
+  p = static_cast<char*>(realloc(pool, p, 1 << 20));  // moves: the registry follows
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(pool.block_size(p), 1 << 20);
+  EXPECT_EQ(pool.live_blocks(), 1u);
 }
 
 TEST(MemPoolTest, MisuseStopsTheProcess) {

@@ -74,5 +74,30 @@ TEST(ResultAreaTest, TextIsBoundedByTheBufferTheHostGave) {
   }
 }
 
+// The host owns maxlen: a module that changed it made no result to believe,
+// and the area's own checks go by the host's value, never reading past the
+// buffer by the module's.
+TEST(ResultAreaTest, AChangedMaxlenIsTheModulesFault) {
+  for (const bool fixed : {true, false}) {
+    for (const int64_t changed : {int64_t{1} << 40, int64_t{2}}) {
+      SCOPED_TRACE(std::string(fixed ? "fixed " : "pooled ") + std::to_string(changed));
+      ResultArea area =
+          fixed ? ResultArea(Fixed{.maxlen = 100}) : ResultArea(Pooled{.maxlen = 100, .cap = 16});
+      RETSTG* r = area.record();
+      r->len = 3;
+      r->maxlen = changed;
+      EXPECT_TRUE(area.maxlen_changed());
+      EXPECT_EQ(area.text_if_fits().data(), nullptr);
+      EXPECT_EQ(area.len_fault(), "the module changed the result area's maxlen from 100 to " +
+                                      std::to_string(changed));
+      EXPECT_THROW((void)area.text(), ResultError);
+      EXPECT_TRUE(area.guards_intact());
+      area.restore_maxlen();
+      EXPECT_EQ(r->maxlen, 100);
+      EXPECT_EQ(area.text().size(), 3u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace devhost

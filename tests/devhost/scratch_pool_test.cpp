@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace devhost {
 namespace {
 
@@ -132,6 +135,29 @@ TEST_F(ScratchPoolTest, FailingAllocChangesNothing) {
   EXPECT_EQ(pool.open_blocks(), 1);
   EXPECT_NE(alloc(100), nullptr);
   EXPECT_EQ(pool.alloc_calls(), 3);
+}
+
+// Sizes no memory holds: past the user address space (the C heap says no),
+// and past what the pool's size arithmetic takes (refused before the heap).
+// A sanitizer's heap stops the process on the first instead of saying no.
+std::vector<int64_t> sizes_beyond_memory() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return {INT64_MAX};
+#else
+  return {int64_t{1} << 48, INT64_MAX};
+#endif
+}
+
+TEST_F(ScratchPoolTest, NoMemoryForABlockIsANullBlockAndChangesNothing) {
+  alloc(8);
+  void* mark = pool.mark();
+  for (const int64_t size : sizes_beyond_memory()) {
+    SCOPED_TRACE(size);
+    EXPECT_EQ(alloc(size), nullptr);
+    EXPECT_TRUE(pool.at_mark(mark));
+    EXPECT_EQ(pool.open_blocks(), 1);
+  }
+  EXPECT_NE(alloc(100), nullptr);
 }
 
 TEST_F(ScratchPoolTest, PoolWithoutFirstBlock) {

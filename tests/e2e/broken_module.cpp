@@ -17,7 +17,9 @@
 // while the dynamic loader runs it; BROKEN_NEEDS_BESIDE needs a library that
 // lies beside it (see CMakeLists.txt). BROKEN_RAW_TEXTS loads and works as BROKEN_WRONG_ANSWERS
 // does but refuses numbers to format; its texts and the name of that routine hold control bytes and
-// bytes above 0x7F. The start-up code of BROKEN_START_UP does what
+// bytes above 0x7F. BROKEN_RAISED_MAXLEN answers as BROKEN_WRONG_ANSWERS does
+// after raising the result area's maxlen by 22 bytes and growing the buffer to it.
+// The start-up code of BROKEN_START_UP does what
 // $QVO_TEST_START_UP says (see start_up below); it loads as the others do.
 #include <fcntl.h>
 #include <unistd.h>
@@ -94,11 +96,22 @@ int refuse_call() { return 1; }
 void* qvowupif() { return nullptr; }
 #elif defined(BROKEN_WILD_TABLE)
 void* qvowupif() { return reinterpret_cast<void*>(kWild); }
-#elif defined(BROKEN_WRONG_ANSWERS) || defined(BROKEN_LONG_RESULT) || defined(BROKEN_RAW_TEXTS)
+#elif defined(BROKEN_WRONG_ANSWERS) || defined(BROKEN_LONG_RESULT) || defined(BROKEN_RAW_TEXTS) || \
+    defined(BROKEN_RAISED_MAXLEN)
 // Every call succeeds and answers the value itself, as far as the result
 // buffer already holds it: right only where a conversion leaves the value
 // unchanged. Numbers read as 0 and format as an empty text.
 static int echo_value(FNCCALL* call, RETSTG* ret) {
+#if defined(BROKEN_RAISED_MAXLEN)
+  // Takes more room than the host gave: 22 bytes more maxlen, and a buffer to match.
+  ret->maxlen += 22;
+  if (ret->pool != nullptr && ret->cap < ret->maxlen) {
+    void* grown = ret->pool->realloc(ret->pool, ret->buf, ret->maxlen, 0);
+    if (grown == nullptr) return 1;
+    ret->buf = static_cast<char*>(grown);
+    ret->cap = ret->maxlen;
+  }
+#endif
   int64_t n = 0;
   if ((call->args[0].flags & 1) == 0) {
     const auto* value = static_cast<const FNCSTR*>(call->args[0].value);

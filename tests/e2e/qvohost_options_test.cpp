@@ -67,7 +67,7 @@ TEST(QvohostOptionsTest, UnknownOptionsAreNamed) {
        "",
        "qvohost: unknown option '--modul3': did you mean --module?"},
       {{"fmtc", "--abc", "$CHAR"}, 2, "", "qvohost: unknown option '--abc'" + dash_hint},
-      {{"--=5", "fmtc", "a", "$CHAR"}, 2, "", "qvohost: unknown option '--'" + dash_hint},
+      {{"--=5", "fmtc", "a", "$CHAR"}, 2, "", "qvohost: unknown option '--=5'" + dash_hint},
       {{"--\x1b[7m", "fmtc", "a", "$CHAR"},
        2,
        "",
@@ -114,6 +114,10 @@ TEST(QvohostOptionsTest, VersionWithoutAModule) {
   const std::string first = "qvohost (qvowupif) " QVO_PROJECT_VERSION "\n";
   check({
       {{"--version", "--module=/nonexistent/qvowupif.so"},
+       0,
+       first + "module   none: no file '/nonexistent/qvowupif.so' (from the command line)\n",
+       ""},
+      {{"--version", "--help", "--module=/nonexistent/qvowupif.so"},  // the first of the two
        0,
        first + "module   none: no file '/nonexistent/qvowupif.so' (from the command line)\n",
        ""},

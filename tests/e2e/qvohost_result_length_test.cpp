@@ -79,5 +79,38 @@ TEST(QvohostResultLengthTest, CheckReportsItAsAFailure) {
   EXPECT_NE(r.out.find(": got the module reported a result of "), std::string::npos) << r.out;
 }
 
+// The host owns maxlen: a module that raised it made a faulty result, and
+// the next call of a stream gets the host's maxlen again.
+TEST(QvohostResultLengthTest, AModuleThatRaisesMaxlenMadeAFaultyResult) {
+  const std::string raised =
+      "qvohost: line 1: the module changed the result area's maxlen from 4 to 26\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {{"fmtc", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "x"},
+       "",
+       "",
+       "qvohost: the module changed the result area's maxlen from 4 to 26\n"},
+      {{"fmtc", "-", "x"}, "AB\nCD\n", "\n\n", raised + "qvohost: line 2" + raised.substr(15)},
+      {{"--fixed-buffer", "fmtc", "AB", "x"},
+       "",
+       "",
+       "qvohost: the module changed the result area's maxlen from 4 to 26\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    std::vector<std::string> all{"--module", BROKEN_RAISED_MAXLEN_PATH, "--maxlen=4"};
+    all.insert(all.end(), c.args.begin(), c.args.end());
+    const testsupport::Exit r = testsupport::run_command(QVOHOST_PATH, all, c.input,
+                                                         testsupport::environment_with_module(""));
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -459,15 +459,19 @@ TEST(QvohostTest, OptionForms) {
   }
 }
 
-// -h, --help and help print the same text, whatever else is given, and every
-// line of it fits 80 columns.
+// -h, --help and help print the same text, whatever else is given (of
+// --help and --version, the first), and every line of it fits 80 columns.
 TEST(QvohostTest, Help) {
   const Process help = qvohost({"--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_TRUE(help.out.starts_with("usage: qvohost [OPTION]... COMMAND [ARG]...\n")) << help.out;
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {"-h"}, {"help"}, {"fmtc", "a", "--help"}, {"-zh"}, {"--module=/nonexistent", "-h"}}) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{"-h"},
+                                                                {"help"},
+                                                                {"fmtc", "a", "--help"},
+                                                                {"-zh"},
+                                                                {"--module=/nonexistent", "-h"},
+                                                                {"-h", "--version"}}) {
     const Process r = qvohost(args);
     EXPECT_EQ(r.exit_code, 0) << args[0];
     EXPECT_EQ(r.out, help.out) << args[0];

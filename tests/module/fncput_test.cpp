@@ -219,7 +219,7 @@ TEST_F(FncputTest, MaxlenWithHighBitsSetHandsBackOnlyWhatFitsTable) {
     SCOPED_TRACE(c.label);
     log.clear();
     ResultArea area(Pooled{.maxlen = 0, .cap = 16});
-    area.record()->maxlen = c.maxlen;  // a host may set any bits; the area refuses a negative one
+    area.set_maxlen(c.maxlen);  // a host may set any bits; the area refuses a negative one
     Call call;
     const int rc = c.format ? put(call.text_value(pattern(64)).name("$hex"), area)
                             : inpc(call.text_value(std::string(64, '7')).name("$hex"), area);

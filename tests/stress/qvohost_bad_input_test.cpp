@@ -110,9 +110,9 @@ TEST_F(QvohostBadInput, ModulesItCannotLoad) {
 }
 
 TEST(QvohostBadNumbers, MalformedWidthOrDecimalsIsAUsageError) {
-  const std::vector<std::string> malformed = {"8x",  "",     "x",     "1e",       "5-", "0x10",
-                                              " 8",  "8 ",   "1e999", "-",        "+",  ".",
-                                              "1,5", "\xff", "+-3",   "\xd9\xa3", "8\t"};
+  const std::vector<std::string> malformed = {"8x",   "",    "x",        "1e", "5-", "0x10",
+                                              " 8",   "8 ",  "-",        "+",  ".",  "1,5",
+                                              "\xff", "+-3", "\xd9\xa3", "8\t"};
   for (const std::string& text : malformed) {
     SCOPED_TRACE("[" + text + "]");
     const Exit w = qvohost({"fmtn", "1", "F", text});
@@ -124,13 +124,14 @@ TEST(QvohostBadNumbers, MalformedWidthOrDecimalsIsAUsageError) {
   }
 }
 
-// A width that is not a number, infinite, beyond the range of an int, or
-// that truncates to -1 counts as not given: the result is the one without it.
+// A width that is not a number, infinite (or beyond a double, as 1e999),
+// beyond the range of an int, or that truncates to -1 counts as not given:
+// the result is the one without it.
 TEST(QvohostBadNumbers, WidthsOutsideAnIntCountAsNotGiven) {
   const Exit plain = qvohost({"fmtn", "1.5", "F"});
   ASSERT_EQ(plain.exit_code, 0);
-  for (const char* text :
-       {"nan", "inf", "-inf", "1e20", "2147483648", "-2147483648.5", "-1", "-1.9"}) {
+  for (const char* text : {"nan", "inf", "-inf", "1e999", "-1e999", "1e20", "2147483648",
+                           "-2147483648.5", "-1", "-1.9"}) {
     SCOPED_TRACE(text);
     const Exit r = qvohost({"fmtn", "1.5", "F", text});
     expect_no_crash(r);
@@ -230,20 +231,50 @@ TEST(QvohostBadValues, ValuesOverTheLengthLimitAreRefusedUnread) {
   munmap(area, reserved);
 }
 
-// Memory running out fails the run with a message instead of aborting. The
-// address space is limited with ulimit -v, which sanitizer runtimes cannot
-// live with.
-TEST(QvohostBadValues, RunningOutOfMemoryFailsTheRun) {
+// Memory running out fails the value that needed it, with its line, and the
+// stream reads on: whether the host's pools (the task's scratch arena, the
+// result buffer), the line buffer or the results held for output ran out.
+// The address space is limited with ulimit -v, which sanitizer runtimes
+// cannot live with; the lines are made by the shell, not held by the test.
+TEST(QvohostBadValues, RunningOutOfMemoryFailsTheValueAlone) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a sanitizer runtime needs more address space than the limit leaves";
 #endif
-  // A line of 60 MB in 50 MB of address space: the line buffer cannot grow.
-  const std::string script =
-      "head -c 60000000 /dev/zero | (ulimit -v 50000 && exec \"$0\" fmtc - '$F')";
-  const Exit r = testsupport::run_command("/bin/sh", {"-c", script, QVOHOST_PATH}, "",
-                                          testsupport::environment_with_module(""));
-  expect_failure(r, 1, "qvohost: std::bad_alloc");
-  EXPECT_EQ(r.out, "");
+  const struct {
+    const char* what;
+    const char* first_line;  // a shell command that writes the first value
+    const char* format;
+    const char* out;
+    const char* err;
+  } cases[] = {
+      {"scratch arena", "printf a", "$CHAR2147483647.", "\n\n",
+       "qvohost: line 1: no memory to convert the value\n"
+       "qvohost: line 2: no memory to convert the value\n"},
+      {"result buffer", "head -c 40000000 /dev/zero", "$CHAR.", "\ntwo\n",
+       "qvohost: line 1: no memory to convert the value\n"},
+      {"results held", "head -c 25000000 /dev/zero", "$CHAR.", "\ntwo\n",
+       "qvohost: line 1: no memory to print the result\n"},
+      {"line buffer", "head -c 150000000 /dev/zero", "$CHAR.", "\ntwo\n",
+       "qvohost: line 1: no memory to hold the value: 150000000 bytes\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string script = std::string("ulimit -v 100000 && { ") + c.first_line +
+                               "; echo; echo two; } | exec \"$0\" --maxlen 2147483647 fmtc - '" +
+                               c.format + "'";
+    const Exit r = testsupport::run_command("/bin/sh", {"-c", script, QVOHOST_PATH}, "",
+                                            testsupport::environment_with_module(""));
+    expect_no_crash(r);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+  // A single value says it too.
+  const Exit one = testsupport::run_command(
+      "/bin/sh", {"-c", "ulimit -v 100000 && exec \"$0\" fmtc a '$CHAR2147483647.'", QVOHOST_PATH},
+      "", testsupport::environment_with_module(""));
+  EXPECT_EQ(one.exit_code, 1);
+  EXPECT_EQ(one.err, "qvohost: no memory to convert the value\n");
 }
 
 // A megabyte of random bytes (NULs, carriage returns, high bytes, lines of

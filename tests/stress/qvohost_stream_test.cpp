@@ -1,12 +1,15 @@
 // qvohost's stream of values, driven in process: NUL-terminated values and
 // results, values over the length limit (made small here) refused while
 // read, and the carriage return before a newline.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "devhost/qvohost/stream.h"
 
@@ -135,6 +138,31 @@ TEST(QvohostStream, CarriageReturnBeforeTheNewlineIsDropped) {
   const Streamed r = stream(Command::kFormatText, "$HEX32.", "A\r\nB\r\r\n\rC\nD\r", {});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "41\n420D\n0D43\n440D\n");  // a CR that ends the input is data
+}
+
+// A standard input its opener left non-blocking has nothing ready at a
+// pause: the stream waits for the rest instead of ending with EAGAIN.
+TEST(QvohostStream, ANonBlockingInputIsWaitedFor) {
+  qvohost::Options options;
+  options.command = Command::kFormatText;
+  options.format = "$HEX2.";
+  qvohost::Runner runner(options, QVO_MODULE_PATH);
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
+  ASSERT_EQ(write(ends[1], "A\n", 2), 2);
+  std::thread late([w = ends[1]] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    (void)!write(w, "B\n", 2);
+    (void)close(w);
+  });
+  MemoryOut out;
+  MemoryOut err;
+  const int code = qvohost::stream_lines(runner, {}, ends[0], out.file(), err.file());
+  late.join();
+  (void)close(ends[0]);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(out.text(), "41\n42\n");
+  EXPECT_EQ(err.text(), "");
 }
 
 }  // namespace
