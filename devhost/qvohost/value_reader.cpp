@@ -19,9 +19,11 @@ constexpr size_t kChunk = size_t{1} << 20;
 ValueReader::ValueReader(int fd, char end, size_t most, std::function<bool()> idle)
     : fd_(fd),
       end_char_(end),
-      most_(most),
+      // A bound near SIZE_MAX is no bound; held below it, the bound plus a
+      // line's end does not wrap to a small number.
+      most_(std::min(most, SIZE_MAX - 2)),
       slack_(end == '\n' ? 1 : 0),
-      first_capacity_(std::min(kChunk, most + slack_ + 1)),
+      first_capacity_(std::min(kChunk, most_ + slack_ + 1)),
       idle_(std::move(idle)) {
   if (!resize(first_capacity_)) throw std::bad_alloc();
 }
