@@ -17,45 +17,24 @@ usage: callgrind_summary.py [--routines] PROFILE CALLS [MODULE_OBJECT_SUBSTRING]
 import sys
 from collections import defaultdict
 
+from callgrind_costs import costs
+
 
 def parse(path, module):
     self_by_object = defaultdict(int)
     module_by_routine = defaultdict(int)
     module_libc = 0
     total = 0
-    ob = fn = None
-    cob = None
-    pending_call = False
-    with open(path) as f:
-        for raw in f:
-            line = raw.rstrip("\n")
-            if not line:
-                continue
-            if line.startswith("ob="):
-                ob = line[3:]
-            elif line.startswith("fn="):
-                fn = line[3:]
-            elif line.startswith("cob="):
-                cob = line[4:]
-            elif line.startswith("calls="):
-                pending_call = True
-            elif line[0].isdigit() or line[0] in "+-*":
-                parts = line.split()
-                if len(parts) < 2:
-                    continue
-                cost = int(parts[1])
-                if pending_call:
-                    callee = cob if cob is not None else ob
-                    if module in (ob or "") and module not in (callee or "") and "libc" in callee:
-                        module_libc += cost
-                    pending_call = False
-                    cob = None
-                else:
-                    self_by_object[ob] += cost
-                    if module in (ob or ""):
-                        module_by_routine[fn] += cost
-                    total += cost
-            # fl=, fi=, fe=, cfi=, cfl=, cfn= and header lines change nothing here
+    for c in costs(path):
+        if c.is_call:
+            callee = c.cob if c.cob is not None else c.ob
+            if module in (c.ob or "") and module not in (callee or "") and "libc" in callee:
+                module_libc += c.cost
+        else:
+            self_by_object[c.ob] += c.cost
+            if module in (c.ob or ""):
+                module_by_routine[c.fn] += c.cost
+            total += c.cost
     return self_by_object, module_by_routine, module_libc, total
 
 

@@ -21,6 +21,8 @@ usage: stream_parts.py LONG_PROFILE LONG SHORT_PROFILE SHORT
 import sys
 from collections import defaultdict
 
+from callgrind_costs import costs
+
 PARSE = ("qvohost::parse_number_value(",)
 NAME_SERVICES = ("svc_xfrname", "svc_znamsuf", "svc_wzrlchr", "svc_xfrdel")
 NAME_STUBS = ("xfrname", "znamsuf", "wzrlchr", "xfrdel")
@@ -35,32 +37,12 @@ def read_profile(path):
     self_cost = defaultdict(int)
     call_cost = defaultdict(int)
     calls_to = defaultdict(lambda: defaultdict(int))
-    ob = fn = cfn = None
-    pending_call = False
-    with open(path) as f:
-        for raw in f:
-            line = raw.rstrip("\n")
-            if not line:
-                continue
-            if line.startswith("ob="):
-                ob = line[3:]
-            elif line.startswith("fn="):
-                fn = line[3:]
-            elif line.startswith("cfn="):
-                cfn = line[4:]
-            elif line.startswith("calls="):
-                pending_call = True
-            elif line[0].isdigit() or line[0] in "+-*":
-                parts = line.split()
-                if len(parts) < 2:
-                    continue
-                cost = int(parts[1])
-                if pending_call:
-                    call_cost[fn] += cost
-                    calls_to[fn][cfn] += cost
-                    pending_call = False
-                else:
-                    self_cost[(ob, fn)] += cost
+    for c in costs(path):
+        if c.is_call:
+            call_cost[c.fn] += c.cost
+            calls_to[c.fn][c.cfn] += c.cost
+        else:
+            self_cost[(c.ob, c.fn)] += c.cost
     return self_cost, call_cost, calls_to
 
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/run_command.h"
+#include "tests/support/stream_capture.h"
 
 namespace {
 
@@ -19,34 +20,7 @@ using qvohost::FieldList;
 using qvohost::FieldSettings;
 using qvohost::FieldSyntax;
 
-struct Streamed {
-  int exit_code;
-  std::string out;
-  std::string err;
-};
-
-// A memory stream's text, once closed.
-class MemoryOut {
- public:
-  MemoryOut() : file_(open_memstream(&data_, &size_)) {}
-  MemoryOut(const MemoryOut&) = delete;
-  MemoryOut& operator=(const MemoryOut&) = delete;
-  ~MemoryOut() {
-    if (file_ != nullptr) (void)std::fclose(file_);
-    std::free(data_);
-  }
-  std::FILE* file() { return file_; }
-  std::string text() {
-    (void)std::fclose(file_);
-    file_ = nullptr;
-    return {data_, size_};
-  }
-
- private:
-  char* data_ = nullptr;
-  size_t size_ = 0;
-  std::FILE* file_;
-};
+using testsupport::Streamed;
 
 Streamed stream(Command command, const char* format, const std::string& input,
                 const FieldSettings& settings) {
@@ -54,15 +28,9 @@ Streamed stream(Command command, const char* format, const std::string& input,
   options.command = command;
   options.format = format;
   qvohost::Runner runner(options, QVO_MODULE_PATH);
-  std::FILE* in = std::tmpfile();
-  (void)std::fwrite(input.data(), 1, input.size(), in);
-  (void)std::fflush(in);
-  (void)lseek(fileno(in), 0, SEEK_SET);
-  MemoryOut out;
-  MemoryOut err;
-  const int code = qvohost::stream_fields(runner, settings, fileno(in), out.file(), err.file());
-  (void)std::fclose(in);
-  return {code, out.text(), err.text()};
+  return testsupport::capture_stream(input, [&](int in, std::FILE* out, std::FILE* err) {
+    return qvohost::stream_fields(runner, settings, in, out, err);
+  });
 }
 
 FieldSettings csv(const char* fields = "2") {

@@ -243,58 +243,38 @@ TEST(QvohostBadValues, RunningOutOfMemoryFailsTheValueAlone) {
   const struct {
     const char* what;
     const char* first_line;  // a shell command that writes the first value
+    const char* options;     // -d, for fields of the lines: the field, or the line, fails alone
     const char* format;
     const char* out;
     const char* err;
   } cases[] = {
-      {"scratch arena", "printf a", "$CHAR2147483647.", "\n\n",
+      {"scratch arena", "printf a", "", "$CHAR2147483647.", "\n\n",
        "qvohost: line 1: no memory to convert the value\n"
        "qvohost: line 2: no memory to convert the value\n"
        "qvohost: 2 of 2 values failed\n"},
-      {"result buffer", "head -c 40000000 /dev/zero", "$CHAR.", "\ntwo\n",
+      {"result buffer", "head -c 40000000 /dev/zero", "", "$CHAR.", "\ntwo\n",
        "qvohost: line 1: no memory to convert the value\n"
        "qvohost: 1 of 2 values failed\n"},
-      {"results held", "head -c 25000000 /dev/zero", "$CHAR.", "\ntwo\n",
+      {"results held", "head -c 25000000 /dev/zero", "", "$CHAR.", "\ntwo\n",
        "qvohost: line 1: no memory to print the result\n"
        "qvohost: 1 of 2 values failed\n"},
-      {"line buffer", "head -c 150000000 /dev/zero", "$CHAR.", "\ntwo\n",
+      {"line buffer", "head -c 150000000 /dev/zero", "", "$CHAR.", "\ntwo\n",
        "qvohost: line 1: no memory to hold the value: 150000000 bytes\n"
        "qvohost: 1 of 2 values failed\n"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string script = std::string("ulimit -v 100000 && { ") + c.first_line +
-                               "; echo; echo two; } | exec \"$0\" --maxlen 2147483647 fmtc - '" +
-                               c.format + "'";
-    const Exit r = testsupport::run_command("/bin/sh", {"-c", script, QVOHOST_PATH}, "",
-                                            testsupport::environment_with_module(""));
-    expect_no_crash(r);
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
-  }
-  // Fields of a line: the field, or the line, that found no memory fails alone.
-  const struct {
-    const char* what;
-    const char* first_line;
-    const char* format;
-    const char* out;
-    const char* err;
-  } field_cases[] = {
-      {"field in the scratch arena", "printf a", "$CHAR2147483647.", "a\ntwo\n",
+      {"field in the scratch arena", "printf a", "-d,", "$CHAR2147483647.", "a\ntwo\n",
        "qvohost: line 1: field 1: no memory to convert the value: passed on unchanged\n"
        "qvohost: line 2: field 1: no memory to convert the value: passed on unchanged\n"
        "qvohost: 2 of 2 values failed\n"},
-      {"line buffer", "head -c 150000000 /dev/zero", "$CHAR.", "\ntwo\n",
+      {"line of fields", "head -c 150000000 /dev/zero", "-d,", "$CHAR.", "\ntwo\n",
        "qvohost: line 1: no memory to hold the value: 150000000 bytes: the line is not passed "
        "on\n"
        "qvohost: 1 of 2 lines not converted\n"},
   };
-  for (const auto& c : field_cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string script =
-        std::string("ulimit -v 100000 && { ") + c.first_line +
-        "; echo; echo two; } | exec \"$0\" --maxlen 2147483647 -d, fmtc - '" + c.format + "'";
+    const std::string script = std::string("ulimit -v 100000 && { ") + c.first_line +
+                               "; echo; echo two; } | exec \"$0\" --maxlen 2147483647 " +
+                               c.options + " fmtc - '" + c.format + "'";
     const Exit r = testsupport::run_command("/bin/sh", {"-c", script, QVOHOST_PATH}, "",
                                             testsupport::environment_with_module(""));
     expect_no_crash(r);
