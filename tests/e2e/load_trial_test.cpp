@@ -21,6 +21,7 @@
 
 #include "devhost/loader/loader.h"
 #include "tests/support/elf_patch.h"
+#include "tests/support/open_descriptors.h"
 #include "tests/support/run_command.h"
 
 namespace e2e {
@@ -202,12 +203,15 @@ TEST_F(LoadTrialTest, ATrialRefusalIsTheLoadersOwn) {
        {BROKEN_EYECATCHER_PATH, BROKEN_WILD_TABLE_PATH, BROKEN_NULL_REGISTRATION_PATH,
         BROKEN_NO_DESCRIPTOR_PATH, NEEDS_BESIDE_PATH, not_elf.c_str()}) {
     SCOPED_TRACE(path);
+    const size_t before = testsupport::open_descriptors();
     const std::optional<LoadError> direct = load_error(path, {});
     const std::optional<LoadError> trial = load_error(path, qvohost_probe());
     ASSERT_TRUE(direct && trial);
     EXPECT_EQ(trial->kind(), direct->kind());
     EXPECT_EQ(trial->path(), path);
     EXPECT_EQ(trial->reason(), direct->reason());
+    EXPECT_EQ(testsupport::open_descriptors(), before)
+        << "a refused load leaves no descriptor open";
   }
   for (const char* path :
        {QVO_MODULE_PATH, BROKEN_NO_VERSION_PATH, BROKEN_WILD_VERSION_TEXT_PATH}) {

@@ -8,13 +8,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
 #include "devhost/loader/elf_file.h"
 #include "host/exports.h"
 #include "tests/support/elf_patch.h"
+#include "tests/support/open_descriptors.h"
 
 namespace e2e {
 namespace {
@@ -75,6 +75,8 @@ std::string head_of(const char* path, size_t n) {
   return bytes;
 }
 
+using testsupport::open_descriptors;
+
 TEST(LoaderTest, RefusesBrokenModulesSayingWhy) {
   const Broken cases[] = {
       {"missing file", "/nonexistent/qvowupif.so", Kind::kNoFile, "No such file or directory"},
@@ -109,10 +111,13 @@ TEST(LoaderTest, RefusesBrokenModulesSayingWhy) {
        "the function table (0x4141414141414141) lies neither in the module"},
       {"wild table slot", BROKEN_WILD_SLOT_PATH, Kind::kOutsideModule,
        "the function table holds an address outside the module's code (0x4141414141414141)"},
+      {"needs a library beside it", NEEDS_BESIDE_PATH, Kind::kOpenFailed,
+       "libbeside_library.so: cannot open shared object file"},
   };
   for (const Broken& c : cases) {
     SCOPED_TRACE(c.what);
     devhost::Host host;
+    const size_t before = open_descriptors();
     try {
       devhost::Module module(c.path, host);
       ADD_FAILURE() << "loaded";
@@ -121,6 +126,7 @@ TEST(LoaderTest, RefusesBrokenModulesSayingWhy) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
       EXPECT_NE(std::string(e.what()).find(c.path), std::string::npos) << e.what();
     }
+    EXPECT_EQ(open_descriptors(), before) << "a refused load leaves no descriptor open";
   }
   for (const Broken& c : cases) {
     if (c.path.starts_with(own_prefix())) (void)std::remove(c.path.c_str());
@@ -210,11 +216,6 @@ TEST(LoaderTest, AModuleThatStaysMappedIsNotMistakenForTheNext) {
   } catch (const LoadError& e) {
     ADD_FAILURE() << e.what();
   }
-}
-
-size_t open_descriptors() {
-  const auto entries = std::filesystem::directory_iterator("/proc/self/fd");
-  return static_cast<size_t>(std::distance(begin(entries), end(entries)));
 }
 
 // Two Modules of one file are one object to the dynamic loader, known by both
