@@ -1,9 +1,11 @@
 // Loading the built module, and refusing broken ones.
 #include "devhost/loader/loader.h"
 
+#include <elf.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -69,6 +71,21 @@ std::string write_file(const char* name, const std::string& content) {
   return path;
 }
 
+// The module with its ELF entry address 16 bytes past mcn_main.
+std::string with_entry_moved(const char* path) {
+  testsupport::ElfBytes elf(path);
+  elf.put(offsetof(Elf64_Ehdr, e_entry), elf.get<Elf64_Ehdr>(0).e_entry + 16);
+  return elf.bytes;
+}
+
+// The module with its first loaded segment retyped, cut short after its
+// dynamic section: the data that follows that section is missing.
+std::string retyped_and_cut(const char* path) {
+  const testsupport::ElfBytes elf(path);
+  const Elf64_Phdr dynamic = elf.phdr(elf.segment(PT_DYNAMIC));
+  return testsupport::with_first_load_retyped(path).substr(0, dynamic.p_offset + dynamic.p_filesz);
+}
+
 std::string head_of(const char* path, size_t n) {
   std::string bytes(n, '\0');
   std::ifstream(path, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(n));
@@ -113,6 +130,13 @@ TEST(LoaderTest, RefusesBrokenModulesSayingWhy) {
        "the function table holds an address outside the module's code (0x4141414141414141)"},
       {"needs a library beside it", NEEDS_BESIDE_PATH, Kind::kOpenFailed,
        "libbeside_library.so: cannot open shared object file"},
+      // Two faults in one file: the one found first is said.
+      {"first loaded segment retyped, the file cut after its dynamic section",
+       write_file("retyped_and_cut.so", retyped_and_cut(QVO_MODULE_PATH)), Kind::kNotSharedObject,
+       "ends before its segments do"},
+      {"wrong eye-catcher, entry point elsewhere",
+       write_file("eye_and_entry.so", with_entry_moved(BROKEN_EYECATCHER_PATH)),
+       Kind::kNoEntryPoint, "is not mcn_main"},
   };
   for (const Broken& c : cases) {
     SCOPED_TRACE(c.what);
