@@ -17,10 +17,10 @@
 // while the dynamic loader runs it; BROKEN_NEEDS_BESIDE needs a library that
 // lies beside it (see CMakeLists.txt). BROKEN_RAW_TEXTS loads and works as BROKEN_WRONG_ANSWERS
 // does but refuses numbers to format; its texts and the name of that routine hold control bytes and
-// bytes above 0x7F. BROKEN_RAISED_MAXLEN answers as BROKEN_WRONG_ANSWERS does
-// after raising the result area's maxlen by 22 bytes and growing the buffer to it.
-// The start-up code of BROKEN_START_UP does what
-// $QVO_TEST_START_UP says (see start_up below); it loads as the others do.
+// bytes above 0x7F, and its descriptor's head eight unlike bytes. BROKEN_RAISED_MAXLEN answers as
+// BROKEN_WRONG_ANSWERS does after raising the result area's maxlen by 22 bytes and growing the
+// buffer to it. The start-up code of BROKEN_START_UP does what $QVO_TEST_START_UP says (see
+// start_up below); it loads as the others do.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -177,6 +177,11 @@ constexpr char kEye[24] = "QVO_Image_Information=";
 const PCNENTRY pcn_QVOWUPIF = [] {
   PCNENTRY e{};
   for (int i = 0; i < 16; ++i) e.name[i] = kName[i];
+#if defined(BROKEN_RAW_TEXTS)
+  // Every nibble differs, so that a byte dump shows each in its place.
+  constexpr unsigned char kHead[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+  for (int i = 0; i < 8; ++i) e.head[i] = kHead[i];
+#endif
 #if defined(BROKEN_WILD_REGISTRATION)
   e.routine = reinterpret_cast<void* (*)()>(kWild);
 #else

@@ -7,6 +7,7 @@
 // that could not run.
 #include <elf.h>
 #include <gtest/gtest.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +22,7 @@
 
 #include "devhost/loader/loader.h"
 #include "tests/support/elf_patch.h"
+#include "tests/support/open_descriptors.h"
 #include "tests/support/run_command.h"
 
 namespace e2e {
@@ -202,12 +204,15 @@ TEST_F(LoadTrialTest, ATrialRefusalIsTheLoadersOwn) {
        {BROKEN_EYECATCHER_PATH, BROKEN_WILD_TABLE_PATH, BROKEN_NULL_REGISTRATION_PATH,
         BROKEN_NO_DESCRIPTOR_PATH, NEEDS_BESIDE_PATH, not_elf.c_str()}) {
     SCOPED_TRACE(path);
+    const size_t before = testsupport::open_descriptors();
     const std::optional<LoadError> direct = load_error(path, {});
     const std::optional<LoadError> trial = load_error(path, qvohost_probe());
     ASSERT_TRUE(direct && trial);
     EXPECT_EQ(trial->kind(), direct->kind());
     EXPECT_EQ(trial->path(), path);
     EXPECT_EQ(trial->reason(), direct->reason());
+    EXPECT_EQ(testsupport::open_descriptors(), before)
+        << "a refused load leaves no descriptor open";
   }
   for (const char* path :
        {QVO_MODULE_PATH, BROKEN_NO_VERSION_PATH, BROKEN_WILD_VERSION_TEXT_PATH}) {
@@ -310,6 +315,42 @@ TEST_F(LoadTrialTest, ATrialThatCannotRunIsSaidAndTheModuleLoadsDirectly) {
   EXPECT_FALSE(load_error(QVO_MODULE_PATH, probe));
   EXPECT_EQ(said,
             std::vector<std::string>{"/bin/false ran no trial load (it exited with status 1)"});
+}
+
+// A signal every 100 microseconds, with a handler that does not restart the
+// call it interrupts: every wait of the trial's caller is cut short, often.
+class FrequentSignals {
+ public:
+  FrequentSignals() {
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, &before_);
+    const itimerval every{{0, 100}, {0, 100}};
+    setitimer(ITIMER_REAL, &every, nullptr);
+  }
+  ~FrequentSignals() {
+    const itimerval off{};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &before_, nullptr);
+  }
+  FrequentSignals(const FrequentSignals&) = delete;
+  FrequentSignals& operator=(const FrequentSignals&) = delete;
+
+ private:
+  struct sigaction before_ {};
+};
+
+TEST_F(LoadTrialTest, SignalsThatInterruptTheCallerChangeNoVerdict) {
+  const FrequentSignals signals;
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    const std::optional<LoadError> whole = load_error(QVO_MODULE_PATH, qvohost_probe());
+    EXPECT_FALSE(whole) << whole->what();
+    const std::optional<LoadError> refused = load_error(BROKEN_EYECATCHER_PATH, qvohost_probe());
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->kind(), Kind::kBadEyeCatcher) << refused->what();
+  }
 }
 
 // SIGCHLD ignored, as a parent may pass it on: the system takes the trial's

@@ -1,20 +1,22 @@
 // Loading the built module, and refusing broken ones.
 #include "devhost/loader/loader.h"
 
+#include <elf.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
 #include "devhost/loader/elf_file.h"
 #include "host/exports.h"
 #include "tests/support/elf_patch.h"
+#include "tests/support/open_descriptors.h"
 
 namespace e2e {
 namespace {
@@ -69,11 +71,28 @@ std::string write_file(const char* name, const std::string& content) {
   return path;
 }
 
+// The module with its ELF entry address 16 bytes past mcn_main.
+std::string with_entry_moved(const char* path) {
+  testsupport::ElfBytes elf(path);
+  elf.put(offsetof(Elf64_Ehdr, e_entry), elf.get<Elf64_Ehdr>(0).e_entry + 16);
+  return elf.bytes;
+}
+
+// The module with its first loaded segment retyped, cut short after its
+// dynamic section: the data that follows that section is missing.
+std::string retyped_and_cut(const char* path) {
+  const testsupport::ElfBytes elf(path);
+  const Elf64_Phdr dynamic = elf.phdr(elf.segment(PT_DYNAMIC));
+  return testsupport::with_first_load_retyped(path).substr(0, dynamic.p_offset + dynamic.p_filesz);
+}
+
 std::string head_of(const char* path, size_t n) {
   std::string bytes(n, '\0');
   std::ifstream(path, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(n));
   return bytes;
 }
+
+using testsupport::open_descriptors;
 
 TEST(LoaderTest, RefusesBrokenModulesSayingWhy) {
   const Broken cases[] = {
@@ -109,10 +128,20 @@ TEST(LoaderTest, RefusesBrokenModulesSayingWhy) {
        "the function table (0x4141414141414141) lies neither in the module"},
       {"wild table slot", BROKEN_WILD_SLOT_PATH, Kind::kOutsideModule,
        "the function table holds an address outside the module's code (0x4141414141414141)"},
+      {"needs a library beside it", NEEDS_BESIDE_PATH, Kind::kOpenFailed,
+       "libbeside_library.so: cannot open shared object file"},
+      // Two faults in one file: the one found first is said.
+      {"first loaded segment retyped, the file cut after its dynamic section",
+       write_file("retyped_and_cut.so", retyped_and_cut(QVO_MODULE_PATH)), Kind::kNotSharedObject,
+       "ends before its segments do"},
+      {"wrong eye-catcher, entry point elsewhere",
+       write_file("eye_and_entry.so", with_entry_moved(BROKEN_EYECATCHER_PATH)),
+       Kind::kNoEntryPoint, "is not mcn_main"},
   };
   for (const Broken& c : cases) {
     SCOPED_TRACE(c.what);
     devhost::Host host;
+    const size_t before = open_descriptors();
     try {
       devhost::Module module(c.path, host);
       ADD_FAILURE() << "loaded";
@@ -121,6 +150,7 @@ TEST(LoaderTest, RefusesBrokenModulesSayingWhy) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
       EXPECT_NE(std::string(e.what()).find(c.path), std::string::npos) << e.what();
     }
+    EXPECT_EQ(open_descriptors(), before) << "a refused load leaves no descriptor open";
   }
   for (const Broken& c : cases) {
     if (c.path.starts_with(own_prefix())) (void)std::remove(c.path.c_str());
@@ -210,11 +240,6 @@ TEST(LoaderTest, AModuleThatStaysMappedIsNotMistakenForTheNext) {
   } catch (const LoadError& e) {
     ADD_FAILURE() << e.what();
   }
-}
-
-size_t open_descriptors() {
-  const auto entries = std::filesystem::directory_iterator("/proc/self/fd");
-  return static_cast<size_t>(std::distance(begin(entries), end(entries)));
 }
 
 // Two Modules of one file are one object to the dynamic loader, known by both

@@ -212,6 +212,15 @@ TEST(QvohostMessages, RefusalsBlameTheArgumentThatCausedThem) {
        1,
        "",
        "qvohost: invalid width argument '0': '$BASE64X' takes a width from 1 to 32767, not 0\n"},
+      // Width 0 is refused by every format and informat, not only by these two.
+      {{"fmtn", "5", "Z", "0"},
+       1,
+       "",
+       "qvohost: invalid width argument '0': 'Z' takes a width from 1 to 32, not 0\n"},
+      {{"readc", "QUJD", "$BASE64X", "0"},
+       1,
+       "",
+       "qvohost: invalid width argument '0': '$BASE64X' takes a width from 1 to 32767, not 0\n"},
   };
   check_all(cases);
 }

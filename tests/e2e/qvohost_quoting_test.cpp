@@ -160,7 +160,8 @@ TEST(QvohostModuleTextsTest, AreQuoted) {
   for (const char* part : {
            "  release        '\\x1B]0;'\n", "  copyright      '(c)\\xA9\\x1B[2J'\n",
            "  release id     '1.0\\x1B[7m\\nqvohost: forged\\xE9'\n",
-           "  format, number       fn\\x1B[7m\\xE9\n",  // a symbol's name: escaped, unquoted
+           "  format, number       fn\\x1B[7m\\xE9\n",    // a symbol's name: escaped, unquoted
+           "  head           01 23 45 67 89 AB CD EF\n",  // bytes, dumped in hexadecimal
        }) {
     EXPECT_NE(info.out.find(part), std::string::npos) << part;
   }

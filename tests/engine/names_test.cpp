@@ -141,7 +141,9 @@ TEST_F(Resolve, KnowsEachCatalogNameForItsKindOnly) {
       EXPECT_EQ(rc == 0, known) << kind << " '" << k.name << "'";
       if (rc != 0) continue;
       EXPECT_NE(handle, nullptr);
-      // A name without width or decimals must resolve to usable defaults.
+      // No conversion takes width 0; a name without width or decimals must
+      // resolve to usable defaults.
+      EXPECT_GE(info.minw, 1) << k.name;
       EXPECT_LE(info.minw, info.defw) << k.name;
       EXPECT_LE(info.defw, info.maxw) << k.name;
       EXPECT_LE(info.mind, info.defd) << k.name;

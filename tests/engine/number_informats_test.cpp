@@ -195,7 +195,13 @@ TEST_F(NumberInformats, HexReadsBitsOrAnInteger) {
       {"HEX", "FFFFFFFF", 8, 0, true, 4294967295.0},
       {"HEX", "FF", 16, 0, true, 255},  // fewer than 16 digits: an integer
       {"HEX", "", 16, 0, true, kMissing},
+      {"HEX", "09afAF", 6, 0, true, 0x09afaf},
       {"HEX", "G1", 2, 0, false, 0},
+      {"HEX", "g1", 2, 0, false, 0},
+      {"HEX", "`1", 2, 0, false, 0},
+      {"HEX", "@1", 2, 0, false, 0},
+      {"HEX", ":1", 2, 0, false, 0},
+      {"HEX", "/1", 2, 0, false, 0},
       {"HEX", "1 2", 3, 0, false, 0},
       {"HEX", "12345678901234567", -1, 0, false, 0},
   };

@@ -1,11 +1,14 @@
 // The format-specification parser: what it hands the host's name services,
 // and the width, decimals, alignment and failure code it settles.
+#include <array>
 #include <cctype>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/module/guarded.h"
 #include "tests/module/module_fixture.h"
 
 namespace modtest {
@@ -185,44 +188,110 @@ TEST_F(ParserTest, NamesAndDollarReachTheHostAsTable) {
   }
 }
 
-TEST_F(ParserTest, UpperCaseThroughTheHostRoutineWhenTheLocaleAsksForIt) {
-  log.record<devhost::svc::Wzstrup>();
-  for (const bool routines : {false, true}) {
-    SCOPED_TRACE(routines ? "routine path" : "table path");
-    host.set_use_routines(routines);
-    log.clear();
-    Call call;
-    call.text_value("v").name("hex");
-
-    const Parsed p = parse(call, 'F', false);
-
-    EXPECT_EQ(p.rc, 0);
-    EXPECT_EQ(one("znamsuf").text, "$HEX");
-    EXPECT_EQ(count("wzstrup"), routines ? 1U : 0U);
-    if (routines) {
-      EXPECT_EQ(one("wzstrup").num(1), kNameLen);
-    }
-  }
-}
-
 struct AlignCase {
   std::string text;
   char align;
   std::string split;
 };
 
-TEST_F(ParserTest, AlignmentSuffixTable) {
+struct CaseRoutineCase {
+  std::string text;
+  bool numeric;
+  std::string split;
+};
+
+TEST_F(ParserTest, UpperCaseThroughTheHostRoutineWhenTheLocaleAsksForIt) {
+  log.record<devhost::svc::Wzstrup>();
+  // A blank name still becomes F when the host's routine has the whole
+  // buffer to translate.
+  const std::vector<CaseRoutineCase> cases = {
+      {"hex", false, "$HEX"}, {"    ", false, "$F"}, {"", false, "$F"}, {"    ", true, "F"}};
+  for (const CaseRoutineCase& c : cases) {
+    for (const bool routines : {false, true}) {
+      SCOPED_TRACE(testing::Message() << '[' << c.text << "] " << (c.numeric ? "numeric " : "")
+                                      << (routines ? "routine path" : "table path"));
+      host.set_use_routines(routines);
+      log.clear();
+      Call call;
+      if (c.numeric) {
+        call.number_value(1.0);
+      } else {
+        call.text_value("v");
+      }
+      call.name(c.text);
+
+      const Parsed p = parse(call, 'F', c.numeric);
+
+      EXPECT_EQ(p.rc, 0);
+      EXPECT_EQ(one("znamsuf").text, c.split);
+      EXPECT_EQ(count("wzstrup"), routines ? 1U : 0U);
+      if (routines) {
+        EXPECT_EQ(one("wzstrup").num(1), kNameLen);
+      }
+    }
+  }
+}
+
+// A host whose upper-case table turns the blank into another byte: the
+// buffer beyond the name is filled with that byte, and no byte is written
+// past the 43 of the buffer (which lies flush against an inaccessible page).
+TEST_F(ParserTest, UpperCaseTableThatMapsTheBlankFillsTheWholeBufferOnly) {
+  std::array<uint8_t, 256> upper{};
+  for (int i = 0; i < 256; ++i) upper[i] = static_cast<uint8_t>(toupper(i));
+  upper[' '] = '_';
+  std::array<const uint8_t*, 7> tables{};
+  for (size_t i = 0; i < tables.size(); ++i) tables[i] = host.gcb()->xlttabs[i];
+  tables[4] = upper.data();  // translation index 2
+  host.gcb()->xlttabs = tables.data();
   const std::vector<AlignCase> cases = {
-      {"abc", 'n', "$ABC"},         {"abc-r", 'r', "$ABC"},    {"abc-R", 'R', "$ABC"},
-      {"abc-", 'n', "$ABC"},        {"abc-lx-c", 'l', "$ABC"}, {"  abc-c", 'c', "$ABC"},
-      {"abc-1", '1', "$ABC"},       {"-r", 'r', "$F"},         {"$hex8.-C", 'C', "$HEX8"},
-      {"abc12.3-x", 'x', "$ABC12"},
+      {"hex", 'n', "$HEX" + std::string(39, '_')},
+      {"a b-r", 'r', "$A_B" + std::string(39, '_')},
+      {"", 'n', "$" + std::string(42, '_')},
+      {std::string(50, 'x'), 'n', "$" + std::string(42, 'X')},
   };
   for (const AlignCase& c : cases) {
     SCOPED_TRACE(c.text);
     log.clear();
     Call call;
     call.text_value("v").name(c.text);
+    Guarded name(std::string(kNameLen, '#'), Guarded::kFlushEnd);
+    Parsed p;
+
+    p.rc = fnzgarg(call.get(), name.data(), 'F', 0, &p.width, &p.decimals, &p.handle, &p.align);
+
+    EXPECT_EQ(p.align, c.align);
+    EXPECT_EQ(one("znamsuf").text, c.split);
+  }
+}
+
+TEST_F(ParserTest, AlignmentSuffixTable) {
+  const std::vector<AlignCase> cases = {
+      {"abc", 'n', "$ABC"},
+      {"abc-r", 'r', "$ABC"},
+      {"abc-R", 'R', "$ABC"},
+      {"abc-", 'n', "$ABC"},
+      {"abc-lx-c", 'l', "$ABC"},
+      {"  abc-c", 'c', "$ABC"},
+      {"abc-1", '1', "$ABC"},
+      {"-r", 'r', "$F"},
+      {"$hex8.-C", 'C', "$HEX8"},
+      {"abc12.3-x", 'x', "$ABC12"},
+      // Past the buffer the suffix is still looked for, up to the argument's
+      // last byte and no further (each name lies flush against an
+      // inaccessible page).
+      {std::string(44, 'a'), 'n', "$" + std::string(42, 'A')},
+      {std::string(90, 'a'), 'n', "$" + std::string(42, 'A')},
+      {std::string(60, 'a') + "-", 'n', "$" + std::string(42, 'A')},
+      {std::string(60, 'a') + "-l", 'l', "$" + std::string(42, 'A')},
+  };
+  names["$" + std::string(31, 'A')] = plain();
+  for (const AlignCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    log.clear();
+    Call call;
+    call.text_value("v").name(c.text);
+    Guarded text(c.text, Guarded::kFlushEnd);
+    static_cast<FNCSTR*>(call.get()->args[1].value)->data = text.data();
 
     const Parsed p = parse(call, 'F', false);
 
