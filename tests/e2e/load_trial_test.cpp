@@ -20,6 +20,14 @@
 #include <string>
 #include <vector>
 
+// The memcheck run: a test that cannot work under valgrind skips itself.
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#define QVO_HAS_VALGRIND_H 1
+#else
+#define QVO_HAS_VALGRIND_H 0
+#endif
+
 #include "devhost/loader/loader.h"
 #include "tests/support/elf_patch.h"
 #include "tests/support/open_descriptors.h"
@@ -342,6 +350,11 @@ class FrequentSignals {
 };
 
 TEST_F(LoadTrialTest, SignalsThatInterruptTheCallerChangeNoVerdict) {
+#if QVO_HAS_VALGRIND_H
+  // valgrind holds signals back and delivers them at its own times, after
+  // the handler is gone too: the interruptions this test needs do not happen.
+  if (RUNNING_ON_VALGRIND) GTEST_SKIP() << "signals are not delivered as they come under valgrind";
+#endif
   const FrequentSignals signals;
   for (int i = 0; i < 10; ++i) {
     SCOPED_TRACE(i);
