@@ -25,6 +25,18 @@ set(QVO_MODULE_SOURCES
 include(${CMAKE_CURRENT_LIST_DIR}/build_stamp.cmake)
 qvo_write_build_stamp(${PROJECT_BINARY_DIR}/generated/module/build_stamp.h)
 
+# The linker's version script: module/exports.map.in through the C
+# preprocessor, which writes the stubs' names from host/service_list.h.
+set(QVO_EXPORTS_MAP ${PROJECT_BINARY_DIR}/generated/module/exports.map)
+add_custom_command(
+  OUTPUT ${QVO_EXPORTS_MAP}
+  COMMAND ${CMAKE_C_COMPILER} -E -P -x c -I${PROJECT_SOURCE_DIR}
+          ${PROJECT_SOURCE_DIR}/module/exports.map.in -o ${QVO_EXPORTS_MAP}
+  DEPENDS ${PROJECT_SOURCE_DIR}/module/exports.map.in ${PROJECT_SOURCE_DIR}/host/service_list.h
+  COMMENT "Writing module/exports.map"
+  VERBATIM)
+add_custom_target(qvowupif_exports DEPENDS ${QVO_EXPORTS_MAP})
+
 function(qvo_module_code target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_include_directories(${target} PRIVATE ${PROJECT_BINARY_DIR}/generated)
@@ -40,6 +52,7 @@ endfunction()
 # Sanitizer and coverage builds keep the build type's flags.
 add_library(qvowupif MODULE ${QVO_MODULE_SOURCES})
 qvo_module_code(qvowupif)
+add_dependencies(qvowupif qvowupif_exports)
 if(QVO_SANITIZER STREQUAL "" AND NOT CMAKE_CXX_FLAGS MATCHES "coverage|profile-arcs")
   target_compile_options(qvowupif PRIVATE -O3)
   target_link_options(qvowupif PRIVATE -O3)
@@ -63,9 +76,9 @@ set_target_properties(qvowupif PROPERTIES
   INSTALL_RPATH "$ORIGIN"
   # The built file is the installed file, byte for byte: no run path rewritten.
   BUILD_WITH_INSTALL_RPATH ON
-  LINK_DEPENDS ${PROJECT_SOURCE_DIR}/module/exports.map)
+  LINK_DEPENDS ${QVO_EXPORTS_MAP})
 target_link_options(qvowupif PRIVATE
-  -Wl,--version-script=${PROJECT_SOURCE_DIR}/module/exports.map
+  -Wl,--version-script=${QVO_EXPORTS_MAP}
   -Wl,-Bsymbolic
   -Wl,-e,mcn_main
   -Wl,--build-id=sha1

@@ -46,19 +46,13 @@ Host::Host(ScratchOptions scratch)
   install_defaults();
 }
 
+// Each service's slot gets this host's routine of the same name, svc_<name>:
+// the case services here, the format engine's in engine::.
 void Host::install_defaults() {
-  set_service(kSvcWzstrup, &svc_wzstrup);
-  set_service(kSvcWzstrlo, &svc_wzstrlo);
-  set_service(kSvcWzsxcch, &svc_wzsxcch);
-  set_service(kSvcWzsxrch, &svc_wzsxrch);
-  set_service(kSvcWzrlchr, &engine::svc_wzrlchr);
-  set_service(kSvcZnamsuf, &engine::svc_znamsuf);
-  set_service(kSvcXfrname, &engine::svc_xfrname);
-  set_service(kSvcXfrdel, &engine::svc_xfrdel);
-  set_service(kSvcXfxbic, &engine::svc_xfxbic);
-  set_service(kSvcXfxbin, &engine::svc_xfxbin);
-  set_service(kSvcXfxbpc, &engine::svc_xfxbpc);
-  set_service(kSvcXfxbpn, &engine::svc_xfxbpn);
+  using namespace engine;
+#define QVO_INSTALL(name, Name, vector, slot, params) set_service(kSvc##Name, &svc_##name);
+  QVO_SERVICES(QVO_INSTALL)
+#undef QVO_INSTALL
 }
 
 ServiceFn& Host::slot(ServiceId id) {

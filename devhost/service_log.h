@@ -28,11 +28,13 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
 #include "devhost/host.h"
 #include "host/records.h"
+#include "host/service_list.h"
 #include "host/services.h"
 
 namespace devhost {
@@ -52,102 +54,21 @@ struct ServiceCall {
   }
 };
 
-// The twelve services: slot, name, signature, and what of the arguments to snapshot.
+// One recorder type for each service of the list: svc::Wzrlchr and so on,
+// with the service's identifier, name and signature.
 namespace svc {
 
-inline std::string text_of(const void* p, int len) {
-  return p == nullptr || len <= 0 ? std::string() : std::string(static_cast<const char*>(p), len);
-}
-
-struct Wzrlchr {
-  static constexpr ServiceId id = kSvcWzrlchr;
-  static constexpr std::string_view name = "wzrlchr";
-  using Fn = int(const char*, int, int, int*, int64_t*);
-  static void snapshot(ServiceCall& c, const char* t, int len, int /*zero*/, int* /*count*/,
-                       int64_t* /*value*/) {
-    c.text = text_of(t, len);
-  }
-};
-struct Wzstrlo {
-  static constexpr ServiceId id = kSvcWzstrlo;
-  static constexpr std::string_view name = "wzstrlo";
-  using Fn = int(char*, int);
-  static void snapshot(ServiceCall& c, char* b, int len) { c.text = text_of(b, len); }
-};
-struct Wzstrup {
-  static constexpr ServiceId id = kSvcWzstrup;
-  static constexpr std::string_view name = "wzstrup";
-  using Fn = int(char*, int);
-  static void snapshot(ServiceCall& c, char* b, int len) { c.text = text_of(b, len); }
-};
-struct Wzsxcch {
-  static constexpr ServiceId id = kSvcWzsxcch;
-  static constexpr std::string_view name = "wzsxcch";
-  using Fn = int(const char*, int, char*, int, int);
-  static void snapshot(ServiceCall& c, const char* s, int len, char* /*dst*/, int /*dstlen*/,
-                       int /*one*/) {
-    c.text = text_of(s, len);
-  }
-};
-struct Wzsxrch {
-  static constexpr ServiceId id = kSvcWzsxrch;
-  static constexpr std::string_view name = "wzsxrch";
-  using Fn = int(const char*, int, char*, int, int);
-  static void snapshot(ServiceCall& c, const char* s, int len, char* /*dst*/, int /*dstlen*/,
-                       int /*one*/) {
-    c.text = text_of(s, len);
-  }
-};
-
-// The four conversion services: the request, and the input text for text inputs.
-template <bool kTextInput>
-struct Conversion {
-  using Fn = int(XFREQ*, void*);
-  static void snapshot(ServiceCall& c, XFREQ* r, void* /*handle*/) {
-    c.req = *r;
-    if (kTextInput) c.text = text_of(r->in, r->inlen);
-  }
-};
-struct Xfxbic : Conversion<true> {
-  static constexpr ServiceId id = kSvcXfxbic;
-  static constexpr std::string_view name = "xfxbic";
-};
-struct Xfxbin : Conversion<true> {
-  static constexpr ServiceId id = kSvcXfxbin;
-  static constexpr std::string_view name = "xfxbin";
-};
-struct Xfxbpc : Conversion<true> {
-  static constexpr ServiceId id = kSvcXfxbpc;
-  static constexpr std::string_view name = "xfxbpc";
-};
-struct Xfxbpn : Conversion<false> {
-  static constexpr ServiceId id = kSvcXfxbpn;
-  static constexpr std::string_view name = "xfxbpn";
-};
-struct Xfrdel {
-  static constexpr ServiceId id = kSvcXfrdel;
-  static constexpr std::string_view name = "xfrdel";
-  using Fn = int(void*, void*);
-  static void snapshot(ServiceCall& /*c*/, void* /*xfctx*/, void* /*handle*/) {}
-};
-struct Xfrname {
-  static constexpr ServiceId id = kSvcXfrname;
-  static constexpr std::string_view name = "xfrname";
-  using Fn = int(void*, const char*, int, int, XFINFO*, void**);
-  static void snapshot(ServiceCall& c, void* /*xfctx*/, const char* n, int len, int /*kind*/,
-                       XFINFO* /*info*/, void** /*handle*/) {
-    c.text = text_of(n, len);
-  }
-};
-struct Znamsuf {
-  static constexpr ServiceId id = kSvcZnamsuf;
-  static constexpr std::string_view name = "znamsuf";
-  using Fn = int(int, const char*, int, char*, int, int*);
-  static void snapshot(ServiceCall& c, int /*mode*/, const char* n, int len, char* /*base*/,
-                       int /*baselen*/, int* /*width*/) {
-    c.text = text_of(n, len);
-  }
-};
+// The parameter list is already in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
+#define QVO_RECORDED(name_, Name, vector, slot, params) \
+  struct Name {                                         \
+    static constexpr ServiceId id = kSvc##Name;         \
+    static constexpr std::string_view name = #name_;    \
+    using Fn = int params;                              \
+  };
+QVO_SERVICES(QVO_RECORDED)
+#undef QVO_RECORDED
+// NOLINTEND(bugprone-macro-parentheses)
 
 }  // namespace svc
 
@@ -161,6 +82,41 @@ uint64_t widen(T v) {
     return reinterpret_cast<uintptr_t>(v);
   } else {
     return static_cast<uint64_t>(static_cast<int64_t>(v));
+  }
+}
+
+inline std::string text_of(const void* p, int len) {
+  return p == nullptr || len <= 0 ? std::string() : std::string(static_cast<const char*>(p), len);
+}
+
+// Where a call's text is: its first character pointer followed by an int
+// length (the name given to xfrname and znamsuf, the text given to the
+// others); the number of arguments when there is none.
+template <class... A>
+constexpr size_t text_position() {
+  constexpr size_t n = sizeof...(A);
+  constexpr bool chars[] = {
+      (std::is_pointer_v<A> && std::is_same_v<std::remove_cv_t<std::remove_pointer_t<A>>, char>)...,
+      false};
+  constexpr bool ints[] = {std::is_same_v<A, int>..., false};
+  for (size_t i = 0; i + 1 < n; ++i) {
+    if (chars[i] && ints[i + 1]) return i;
+  }
+  return n;
+}
+
+// What a call of service S is given: for the four conversion services the
+// request, with its input when that is text (xfxbpn's is a binary number);
+// for the others the text, if any.
+template <class S, class... A>
+void snapshot(ServiceCall& c, A... a) {
+  const std::tuple<A...> args(a...);
+  if constexpr (std::is_same_v<typename S::Fn, int(XFREQ*, void*)>) {
+    const XFREQ* r = std::get<0>(args);
+    c.req = *r;
+    if (!std::is_same_v<S, svc::Xfxbpn>) c.text = text_of(r->in, r->inlen);
+  } else if constexpr (constexpr size_t k = text_position<A...>(); k < sizeof...(A)) {
+    c.text = text_of(std::get<k>(args), std::get<k + 1>(args));
   }
 }
 
@@ -220,7 +176,7 @@ R detail::Recorder<S, R(A...)>::entry(A... a) {
   call.name = S::name;
   call.id = S::id;
   call.args = {widen(a)...};
-  S::snapshot(call, a...);
+  snapshot<S>(call, a...);
   log->append(std::move(call));
   return answer(a...);
 }

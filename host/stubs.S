@@ -5,6 +5,8 @@
 // variadic call) is left alone, so the arguments, the stack and the service's
 // result pass through untouched.
 
+#include "host/service_list.h"
+
         .text
 
 .macro STUB name, vector, slot
@@ -26,17 +28,9 @@ _\name\()_\vector\()_\slot:
         .size   _\name\()_\vector\()_\slot, . - \name
 .endm
 
-        STUB    wzrlchr, 0, 320
-        STUB    wzstrlo, 0, 330
-        STUB    wzstrup, 0, 331
-        STUB    wzsxcch, 4, 7
-        STUB    wzsxrch, 4, 39
-        STUB    xfxbic, 39, 19
-        STUB    xfxbin, 39, 20
-        STUB    xfxbpc, 39, 21
-        STUB    xfxbpn, 39, 22
-        STUB    xfrdel, 39, 25
-        STUB    xfrname, 39, 27
-        STUB    znamsuf, 39, 192
+// One stub for each service in the list; the assembler takes ';' as the end
+// of a statement, so that the list's one line holds them all.
+#define QVO_STUB(name, Name, vector, slot, params) STUB name, vector, slot;
+        QVO_SERVICES(QVO_STUB)
 
         .section .note.GNU-stack,"",@progbits

@@ -76,6 +76,37 @@ TEST(ServiceLogTest, NegativeIntegersAreSignExtended) {
   EXPECT_EQ(log.calls().at(0).text, "");
 }
 
+// The text kept is the first text-and-length pair a service is given, or a
+// conversion's input when that is text; a number's bytes or a call without
+// text keep none.
+TEST(ServiceLogTest, KeepsOnlyTheTextAServiceIsGiven) {
+  Host host;
+  ServiceLog log(host);
+  const auto answer = [](auto...) { return 0; };
+  log.record<svc::Wzsxcch>(answer);
+  log.record<svc::Xfxbin>(answer);
+  log.record<svc::Xfxbpn>(answer);
+  log.record<svc::Xfrdel>(answer);
+
+  char dst[] = "dst";
+  call<svc::Wzsxcch>(host, "src", 3, dst, 3, 1);
+  XFREQ text{};
+  text.in = "12";
+  text.inlen = 2;
+  call<svc::Xfxbin>(host, &text, nullptr);
+  const int64_t value = 0x4142434445464748;
+  XFREQ number{};
+  number.in = &value;
+  number.inlen = sizeof value;
+  call<svc::Xfxbpn>(host, &number, nullptr);
+  call<svc::Xfrdel>(host, nullptr, nullptr);
+
+  std::vector<std::string> texts;
+  for (const auto& c : log.calls()) texts.push_back(c.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"src", "12", "", ""}));
+  EXPECT_EQ(log.calls().at(2).req.inlen, 8);
+}
+
 TEST(ServiceLogTest, OneLogPerService) {
   Host host;
   ServiceLog first(host);

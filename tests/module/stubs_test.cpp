@@ -8,24 +8,16 @@
 
 #include "devhost/host.h"
 #include "host/exports.h"
+#include "host/service_list.h"
 #include "host/services.h"
 
 extern "C" {
 extern uint64_t probe_ident;
 void probe_service();
-// The stubs' second names.
-void _wzrlchr_0_320();
-void _wzstrlo_0_330();
-void _wzstrup_0_331();
-void _wzsxcch_4_7();
-void _wzsxrch_4_39();
-void _xfxbic_39_19();
-void _xfxbin_39_20();
-void _xfxbpc_39_21();
-void _xfxbpn_39_22();
-void _xfrdel_39_25();
-void _xfrname_39_27();
-void _znamsuf_39_192();
+// The stubs' second names, _<name>_<vector>_<slot>.
+#define QVO_SECOND_NAME(name, Name, vector, slot, params) void _##name##_##vector##_##slot();
+QVO_SERVICES(QVO_SECOND_NAME)
+#undef QVO_SECOND_NAME
 }
 
 namespace {
@@ -61,19 +53,25 @@ void* addr(F* f) {
 }
 
 const StubCase kStubs[] = {
-    {"wzrlchr", kSvcWzrlchr, addr(wzrlchr), addr(_wzrlchr_0_320)},
-    {"wzstrlo", kSvcWzstrlo, addr(wzstrlo), addr(_wzstrlo_0_330)},
-    {"wzstrup", kSvcWzstrup, addr(wzstrup), addr(_wzstrup_0_331)},
-    {"wzsxcch", kSvcWzsxcch, addr(wzsxcch), addr(_wzsxcch_4_7)},
-    {"wzsxrch", kSvcWzsxrch, addr(wzsxrch), addr(_wzsxrch_4_39)},
-    {"xfxbic", kSvcXfxbic, addr(xfxbic), addr(_xfxbic_39_19)},
-    {"xfxbin", kSvcXfxbin, addr(xfxbin), addr(_xfxbin_39_20)},
-    {"xfxbpc", kSvcXfxbpc, addr(xfxbpc), addr(_xfxbpc_39_21)},
-    {"xfxbpn", kSvcXfxbpn, addr(xfxbpn), addr(_xfxbpn_39_22)},
-    {"xfrdel", kSvcXfrdel, addr(xfrdel), addr(_xfrdel_39_25)},
-    {"xfrname", kSvcXfrname, addr(xfrname), addr(_xfrname_39_27)},
-    {"znamsuf", kSvcZnamsuf, addr(znamsuf), addr(_znamsuf_39_192)},
+#define QVO_STUB_CASE(name, Name, vector, slot, params) \
+  {#name, kSvc##Name, addr(name), addr(_##name##_##vector##_##slot)},
+    QVO_SERVICES(QVO_STUB_CASE)
+#undef QVO_STUB_CASE
 };
+
+// Two services in one slot would reach one routine; a slot outside the range
+// a host provides would reach none.
+TEST(Stubs, EachHasASlotOfItsOwnThatAHostProvides) {
+  for (const auto& stub : kStubs) {
+    SCOPED_TRACE(stub.name);
+    EXPECT_TRUE(stub.id.vector >= 0 && stub.id.vector < kSvcVectors) << stub.id.vector;
+    EXPECT_TRUE(stub.id.slot >= 0 && stub.id.slot < kSvcSlots) << stub.id.slot;
+    for (const auto& other : kStubs) {
+      if (&other == &stub) continue;
+      EXPECT_NE(service_ident(other.id), service_ident(stub.id)) << "also " << other.name;
+    }
+  }
+}
 
 TEST(Stubs, EachReachesItsSlotWithArgumentsIdentifierAndResult) {
   devhost::Host host;
