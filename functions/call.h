@@ -1,6 +1,7 @@
-// The course every function routine runs: refuse a call without a task,
-// take the scratch mark, parse the format specification, build the request,
-// and at the end release the format handle (call mode "x") and scratch.
+// The course that the three function routines (fncinpc, fncinpn, fncput) run:
+// refuse a call without a task, take the scratch mark, parse the format, build
+// the request, and at the end release the format handle (call mode "x") and
+// scratch.
 #pragma once
 
 #include <cstring>
@@ -15,7 +16,7 @@
 #include "host/status.h"
 #include "text/short_moves.h"
 
-struct Spec {
+struct ParsedFormat {
   char name[kNameLen];
   int width;
   int decimals;
@@ -40,31 +41,31 @@ inline int refuse_argument(FNCCALL* call, int k) {
 }
 
 // A call under way: the scratch pool and mark, and what the parser settled.
-struct Course {
+struct RoutineCall {
   SCRPOOL* pool;
   void* mark;
-  Spec spec;
+  ParsedFormat format;
 };
 
 // The opening steps, once the routine has seen that a task is there. A refused
 // argument is marked and ends the call before any scratch is taken. Returns
 // 0 to go on, or the status to return.
-[[gnu::always_inline]] inline int open_call(FNCCALL* call, int kind, int numeric, Course* c) {
+[[gnu::always_inline]] inline int open_call(FNCCALL* call, int kind, int numeric, RoutineCall* c) {
   const GCB* gcb = host_gcb();
   c->pool = gcb->task->scratch;
   c->mark = scratch_mark(c->pool);
-  Spec& s = c->spec;
+  ParsedFormat& f = c->format;
   const int bad =
-      parser::parse(call, s.name, kind, numeric, &s.width, &s.decimals, &s.handle, &s.align,
+      parser::parse(call, f.name, kind, numeric, &f.width, &f.decimals, &f.handle, &f.align,
                     /*task_seen=*/true);
   return bad == 0 ? 0 : refuse_argument(call, bad);
 }
 
 // The request with every field written once; ctl and the unused areas are zero.
-inline XFREQ make_request(const Spec& spec, const void* in, int32_t inlen, void* out,
+inline XFREQ make_request(const ParsedFormat& format, const void* in, int32_t inlen, void* out,
                           int32_t outlen) {
-  return XFREQ{.w = spec.width,
-               .d = spec.decimals,
+  return XFREQ{.w = format.width,
+               .d = format.decimals,
                .in = in,
                .inlen = inlen,
                .pad20 = {},
@@ -92,9 +93,9 @@ inline void hand_back(RETSTG* ret, const void* staged, int maxlen) {
   ret->len = n;
 }
 
-inline void finish_call(const FNCCALL* call, const Course& c) {
-  if (call->mode == kModeRelease && c.spec.handle != nullptr) {
-    xfrdel(host_gcb()->task->xfctx, c.spec.handle);
+inline void finish_call(const FNCCALL* call, const RoutineCall& c) {
+  if (call->mode == kModeRelease && c.format.handle != nullptr) {
+    xfrdel(host_gcb()->task->xfctx, c.format.handle);
   }
   scratch_release(c.pool, c.mark);
 }

@@ -1,3 +1,6 @@
+// fncinpn, the function routine that the host calls through FNCTAB to read a
+// text through a numeric informat into a double.
+
 #include <cstring>
 
 #include "functions/call.h"
@@ -7,24 +10,24 @@
 // source shorter than the width reaches the service as a blank-filled copy.
 int fncinpn(FNCCALL* call, double* result) {
   if (host_gcb()->notask != 0) return RC_FNC_NOTASK;  // before any argument is read
-  Course c;
+  RoutineCall c;
   if (const int rc = open_call(call, 'I', 1, &c); rc != 0) return rc;
   const FNCSTR& src = text_arg(call, 0);
-  const int L = low32(src.len);
+  const int src_len = low32(src.len);
 
   const char* input = src.data;
-  if (L < c.spec.width) {
-    auto* copy = static_cast<char*>(scratch_get(c.pool, c.spec.width));
+  if (src_len < c.format.width) {
+    auto* copy = static_cast<char*>(scratch_get(c.pool, c.format.width));
     if (copy == nullptr) {
       finish_call(call, c);
       return RC_FNC_NOMEMORY;
     }
-    vzmp(src.data, L, copy, c.spec.width);
+    vzmp(src.data, src_len, copy, c.format.width);
     input = copy;
   }
 
-  XFREQ req = make_request(c.spec, input, L, result, 8);
-  const int status = xfxbin(&req, c.spec.handle) == 0 ? 0 : refuse_argument(call, 0);
+  XFREQ req = make_request(c.format, input, src_len, result, 8);
+  const int status = xfxbin(&req, c.format.handle) == 0 ? 0 : refuse_argument(call, 0);
   finish_call(call, c);
   return status;
 }

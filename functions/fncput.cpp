@@ -1,3 +1,7 @@
+// fncput, the function routine that the host calls through FNCTAB to write a
+// numeric or character value through a format: it sizes the result, grows the
+// result area, cuts what the host does not accept and justifies on request.
+
 #include <cstring>
 
 #include "functions/call.h"
@@ -6,15 +10,15 @@
 
 namespace {
 
-// Result length of a character value of length L. The width becomes L for
-// the names whose width may follow from the value; the digit formats never
-// produce more than factor characters per byte.
-int64_t size_text_result(const char* name, int L, int* width) {
+// Result length of a character value of value_len bytes. The width becomes
+// value_len for the names whose width may follow from the value; the digit
+// formats never produce more than factor characters per byte.
+int64_t size_text_result(const char* name, int value_len, int* width) {
   int factor = 0;
   switch (name_head(name)) {
     case dollar_key("F      "):
     case dollar_key("CHAR   "):
-      if (*width == -1) *width = L;
+      if (*width == -1) *width = value_len;
       return *width;
     case dollar_key("HEX    "):
       factor = 2;
@@ -28,16 +32,16 @@ int64_t size_text_result(const char* name, int L, int* width) {
     default:
       return *width;
   }
-  if (*width < 0) *width = L;
-  const int64_t most = int64_t{factor} * L;
+  if (*width < 0) *width = value_len;
+  const int64_t most = int64_t{factor} * value_len;
   return most < *width ? most : *width;
 }
 
 // A width still unset after sizing: $BASE64X takes the length of the full
 // encoding of the value; anything else gives an empty result.
-int64_t unset_width_result(const char* name, int L) {
-  if (!name_is(name, "BASE64X") || L <= 0) return 0;
-  const int64_t full = (int64_t{L} + 2) / 3 * 4;
+int64_t unset_width_result(const char* name, int value_len) {
+  if (!name_is(name, "BASE64X") || value_len <= 0) return 0;
+  const int64_t full = (int64_t{value_len} + 2) / 3 * 4;
   return full < 2147483647 ? full : 2147483647;
 }
 
@@ -46,9 +50,9 @@ int64_t unset_width_result(const char* name, int L) {
 // case, and the engine gets that as its width too; any other negative width
 // (a format whose minimum width is below zero) gives an empty result, and the
 // engine gets the width as the parser settled it.
-[[gnu::cold]] int64_t negative_width_result(const char* name, int L, int* width) {
+[[gnu::cold]] int64_t negative_width_result(const char* name, int value_len, int* width) {
   if (*width != -1) return 0;
-  const int64_t n = unset_width_result(name, L);
+  const int64_t n = unset_width_result(name, value_len);
   *width = static_cast<int>(n);
   return n;
 }
@@ -64,51 +68,52 @@ void justify(const GCB* gcb, RETSTG* ret, char align) {
 // kind, so that neither tests the kind again or keeps it in a register.
 template <bool numeric>
 [[gnu::noinline]] int put_value(FNCCALL* call, RETSTG* ret) {
-  Course c;
+  RoutineCall c;
   if (const int rc = open_call(call, 'F', numeric ? 1 : 0, &c); rc != 0) return rc;
-  Spec& spec = c.spec;
+  ParsedFormat& format = c.format;
 
   const FNCSTR* text = numeric ? nullptr : &text_arg(call, 0);
-  const int L = numeric ? 8 : low32(text->len);
+  const int value_len = numeric ? 8 : low32(text->len);
   // A value of 2^31 bytes or more has no result length: it is refused as a
   // wrong argument, before scratch is taken, rather than sized negative. The
   // parser has resolved a handle by then, so the course is finished as on
   // every other return.
-  if (L < 0) [[unlikely]] {
+  if (value_len < 0) [[unlikely]] {
     finish_call(call, c);
     return refuse_argument(call, 0);
   }
-  int64_t N = numeric ? spec.width : size_text_result(spec.name, L, &spec.width);
-  if (spec.width < 0) [[unlikely]] {
-    N = negative_width_result(spec.name, numeric ? 0 : L, &spec.width);
+  int64_t result_len =
+      numeric ? format.width : size_text_result(format.name, value_len, &format.width);
+  if (format.width < 0) [[unlikely]] {
+    result_len = negative_width_result(format.name, numeric ? 0 : value_len, &format.width);
   }
 
-  const int64_t grown = rzfncSetRetstg(ret, N);
+  const int64_t grown = rzfncSetRetstg(ret, result_len);
   if (low32(grown) != 0) return low32(grown);
 
   const int maxlen = accepted_len(ret);
-  const bool staged = N > maxlen;
-  void* out = staged ? scratch_get(c.pool, N) : ret->buf;
+  const bool staged = result_len > maxlen;
+  void* out = staged ? scratch_get(c.pool, result_len) : ret->buf;
   if (staged && out == nullptr) {
     finish_call(call, c);
     return RC_FNC_NOMEMORY;
   }
 
   const void* in = numeric ? call->args[0].value : text->data;
-  XFREQ req = make_request(spec, in, L, out, static_cast<int32_t>(N));
+  XFREQ req = make_request(format, in, value_len, out, static_cast<int32_t>(result_len));
   req.ctl = kXfCtlFormat;
   if (numeric) {
-    xfxbpn(&req, spec.handle);
+    xfxbpn(&req, format.handle);
   } else {
-    xfxbpc(&req, spec.handle);
+    xfxbpc(&req, format.handle);
   }
 
   if (staged) {
     hand_back(ret, out, maxlen);
   } else {
-    ret->len = N;
+    ret->len = result_len;
   }
-  justify(host_gcb(), ret, spec.align);
+  justify(host_gcb(), ret, format.align);
   finish_call(call, c);
   return 0;
 }

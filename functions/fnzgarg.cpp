@@ -1,3 +1,7 @@
+// fnzgarg, the exported argument parser that a host calls to settle a format
+// name, width, decimals, handle and alignment from a call's arguments; the
+// function routines run the same parser in line (functions/parser.h).
+
 #include "functions/parser.h"
 #include "host/exports.h"
 

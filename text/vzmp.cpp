@@ -1,3 +1,7 @@
+// vzmp, the exported blank-padded move: a source into a target, cut or padded
+// with blanks; called by hosts and by fncinpn for a source shorter than the
+// informat's width.
+
 #include <cstdint>
 #include <cstring>
 

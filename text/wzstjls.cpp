@@ -1,3 +1,7 @@
+// wzstjls, the exported justification of a text in place (left, right,
+// centre), called by hosts; and text::justify, the same without results, which
+// fncput calls for an alignment suffix.
+
 #include <cstdint>
 #include <cstring>
 

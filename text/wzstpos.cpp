@@ -1,3 +1,6 @@
+// wzstpos, the exported search for a byte in a text; called by hosts and by
+// the parser to find the dash of a name's suffix.
+
 #include <cstring>
 
 #include "host/exports.h"

@@ -1,3 +1,6 @@
+// wzstrip, the exported length of a text without its trailing blanks; called
+// by hosts.
+
 #include <cstdint>
 
 #include "host/exports.h"

@@ -1,3 +1,6 @@
+// wztxxlt, the exported translation of a text through one of the host's
+// translation tables, blanks as the blank's entry; called by hosts.
+
 #include <cstdint>
 #include <cstring>
 
