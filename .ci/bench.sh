@@ -16,7 +16,7 @@ cmake --build --preset default -j4
 bench/streaming.sh "$build" 10000 1
 bench/callgrind.sh "$build" 200
 bench/stream_callgrind.sh "$build" 2000
-# Status 77: this qvohost has no field options to measure.
+# Status 77: a qvohost without the field options has nothing to measure.
 bench/fields.sh "$build" 2000 1 || [[ $? -eq 77 ]]
 # The module against the one of the last commit, on the corpora and a few calls.
 bench/module_diff.sh HEAD "$build" 2000
