@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "devhost/result_area.h"
+#include "tests/support/beyond_memory.h"
 
 namespace devhost {
 namespace {
@@ -62,16 +63,7 @@ TEST(MemPoolTest, InjectedFailuresLeaveTheOldBlockAlone) {
   EXPECT_EQ(pool.realloc_calls(), 2);
 }
 
-// Sizes no memory holds: past the user address space (the C heap says no),
-// and past what the pool's size arithmetic takes (refused before the heap).
-// A sanitizer's heap stops the process on the first instead of saying no.
-std::vector<int64_t> sizes_beyond_memory() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  return {INT64_MAX};
-#else
-  return {int64_t{1} << 48, INT64_MAX};
-#endif
-}
+using testsupport::sizes_beyond_memory;
 
 TEST(MemPoolTest, NoMemoryIsANullBlockAndLeavesTheOldOneAlone) {
   MemPool pool;

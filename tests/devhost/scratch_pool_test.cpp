@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/support/beyond_memory.h"
+
 namespace devhost {
 namespace {
 
@@ -137,16 +139,7 @@ TEST_F(ScratchPoolTest, FailingAllocChangesNothing) {
   EXPECT_EQ(pool.alloc_calls(), 3);
 }
 
-// Sizes no memory holds: past the user address space (the C heap says no),
-// and past what the pool's size arithmetic takes (refused before the heap).
-// A sanitizer's heap stops the process on the first instead of saying no.
-std::vector<int64_t> sizes_beyond_memory() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  return {INT64_MAX};
-#else
-  return {int64_t{1} << 48, INT64_MAX};
-#endif
-}
+using testsupport::sizes_beyond_memory;
 
 TEST_F(ScratchPoolTest, NoMemoryForABlockIsANullBlockAndChangesNothing) {
   alloc(8);
