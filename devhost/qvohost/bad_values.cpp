@@ -1,5 +1,7 @@
 #include "devhost/qvohost/bad_values.h"
 
+#include "devhost/qvohost/exit_codes.h"
+
 namespace qvohost {
 namespace {
 
@@ -40,7 +42,8 @@ std::string closing_count(const BadCounts& c) {
 }
 
 int single_value_status(InvalidMode mode, bool bad) {
-  return bad && (mode == InvalidMode::kFail || mode == InvalidMode::kAbort) ? 1 : 0;
+  return bad && (mode == InvalidMode::kFail || mode == InvalidMode::kAbort) ? kExitRefused
+                                                                            : kExitDone;
 }
 
 uint64_t& BadValues::count_of(Bad kind) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "devhost/qvohost/bad_values.h"
+#include "devhost/qvohost/exit_codes.h"
 #include "devhost/qvohost/output.h"
 #include "devhost/qvohost/stream.h"
 #include "devhost/qvohost/value_reader.h"
@@ -197,13 +198,13 @@ int finish(const RecordConverter& convert, BadValues& bad, ResultWriter& results
   if (!written) report_write_error(err, results.error());
   if (!convert.fatal().empty()) {
     (void)std::fprintf(err, "qvohost: %s\n", convert.fatal().c_str());
-    return 1;
+    return kExitRefused;
   }
   if (read_error != 0) {
     (void)std::fprintf(err, "qvohost: cannot read standard input: %s\n", std::strerror(read_error));
   }
   bad.close();
-  return written && read_error == 0 ? bad.exit_status() : 1;
+  return written && read_error == 0 ? bad.exit_status() : kExitRefused;
 }
 
 }  // namespace
@@ -311,9 +312,9 @@ int convert_fields_operand(Runner& runner, const FieldSettings& settings, std::s
   if (!written) report_write_error(err, results.error());
   if (!convert.fatal().empty()) {
     (void)std::fprintf(err, "qvohost: %s\n", convert.fatal().c_str());
-    return 1;
+    return kExitRefused;
   }
-  return written ? bad.exit_status() : 1;
+  return written ? bad.exit_status() : kExitRefused;
 }
 
 }  // namespace qvohost

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-namespace qvohost {
+#include "devhost/qvohost/exit_codes.h"
 
-inline constexpr int kExitLoad = 3;
+namespace qvohost {
 
 class LoadGuard {
  public:

@@ -18,6 +18,7 @@
 #include "devhost/loader/probe.h"
 #include "devhost/qvohost/bad_values.h"
 #include "devhost/qvohost/check.h"
+#include "devhost/qvohost/exit_codes.h"
 #include "devhost/qvohost/field_stream.h"
 #include "devhost/qvohost/info.h"
 #include "devhost/qvohost/load_guard.h"
@@ -33,9 +34,6 @@
 
 namespace qvohost {
 namespace {
-
-constexpr int kExitRefused = 1;
-constexpr int kExitUsage = 2;
 
 // The module's path; without /proc the command's folder, where the module
 // is looked for, is unknown.

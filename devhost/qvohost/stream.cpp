@@ -5,6 +5,7 @@
 #include <string>
 
 #include "devhost/qvohost/bad_values.h"
+#include "devhost/qvohost/exit_codes.h"
 #include "devhost/qvohost/output.h"
 #include "devhost/qvohost/value_reader.h"
 
@@ -80,7 +81,7 @@ int stream_lines(Runner& runner, const StreamSettings& settings, int in, std::FI
     if (!outcome.ok && outcome.argument_error) {
       if (!results.push()) report_write_error(err, results.error());
       (void)std::fprintf(err, "qvohost: %s\n", outcome.message.c_str());
-      return 1;
+      return kExitRefused;
     }
     if (outcome.ok) withhold_split(outcome, end);
     if (!outcome.ok || outcome.cut || outcome.withheld) {
@@ -103,7 +104,7 @@ int stream_lines(Runner& runner, const StreamSettings& settings, int in, std::FI
                        std::strerror(reader.error()));
   }
   bad.close();
-  return written && reader.error() == 0 ? bad.exit_status() : 1;
+  return written && reader.error() == 0 ? bad.exit_status() : kExitRefused;
 }
 
 }  // namespace qvohost
