@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "devhost/loader/elf_file.h"
-#include "devhost/loader/loader.h"
+#include "devhost/loader/load_error.h"
 #include "devhost/loader/run_path.h"
 #include "devhost/loader/sha256.h"
 #include "fuzz/fuzz_support.h"

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "devhost/loader/loader.h"
+#include "devhost/loader/load_error.h"
 #include "devhost/loader/sha256.h"
 
 namespace devhost {

@@ -11,6 +11,7 @@
 #include "devhost/loader/loaded_objects.h"
 #include "devhost/loader/run_path.h"
 #include "devhost/loader/served_hosts.h"
+#include "devhost/runtime/host.h"
 
 namespace devhost {
 namespace {

@@ -12,7 +12,7 @@
 #include <optional>
 #include <utility>
 
-#include "devhost/loader/loader.h"
+#include "devhost/loader/load_error.h"
 #include "devhost/loader/probe_report.h"
 
 namespace devhost {

@@ -4,7 +4,7 @@
 // The trial process does everything a load does (open, check, dlopen, the
 // entry-list walk, registration, the version record) and exits. It is started
 // with posix_spawn, which is safe in a process with threads, as a program
-// that calls run_probe() when given the probe arguments.
+// that calls run_probe() (probe_trial.h) when given the probe arguments.
 //
 // The trial says that it started and how its load ended (probe_report.h);
 // the caller believes nothing else. A trial that cannot run, or whose end
@@ -20,7 +20,7 @@
 namespace devhost {
 
 struct ProbeCommand {
-  // The program that runs run_probe() and its arguments. Empty: no trial,
+  // The program that runs run_probe() (probe_trial.h) and its arguments. Empty: no trial,
   // the module is loaded in the calling process only.
   std::vector<std::string> argv;
   // How long the trial may take from its start to its end; then it is
@@ -43,12 +43,5 @@ struct ProbeCommand {
 // (kNoTrial, without probe.without_trial).
 void probe_load(const std::string& path, const std::string& descriptor_path,
                 const ProbeCommand& probe);
-
-// The trial's side: loads the module on standard input into a host of its
-// own, asks for its version record and reports on standard output for
-// probe_load(); then ends the process, with 0 once the report is sent. What
-// the module prints on standard output is dropped. The trial is killed when
-// the thread that started it ends.
-[[noreturn]] void run_probe();
 
 }  // namespace devhost

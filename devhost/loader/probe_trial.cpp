@@ -1,4 +1,5 @@
-// The trial process's side of a load on trial (probe.h).
+#include "devhost/loader/probe_trial.h"
+
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -9,7 +10,6 @@
 #include <string>
 
 #include "devhost/loader/loader.h"
-#include "devhost/loader/probe.h"
 #include "devhost/loader/probe_report.h"
 #include "devhost/runtime/host.h"
 

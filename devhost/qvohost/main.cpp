@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "devhost/loader/loader.h"
-#include "devhost/loader/probe.h"
+#include "devhost/loader/probe_trial.h"
 #include "devhost/qvohost/bad_values.h"
 #include "devhost/qvohost/check.h"
 #include "devhost/qvohost/exit_codes.h"
@@ -31,6 +31,7 @@
 #include "devhost/qvohost/stream.h"
 #include "devhost/qvohost/trial_command.h"
 #include "devhost/qvohost/version.h"
+#include "devhost/runtime/host.h"
 
 namespace qvohost {
 namespace {

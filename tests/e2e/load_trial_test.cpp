@@ -29,6 +29,7 @@
 #endif
 
 #include "devhost/loader/loader.h"
+#include "devhost/runtime/host.h"
 #include "tests/support/elf_patch.h"
 #include "tests/support/open_descriptors.h"
 #include "tests/support/run_command.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "devhost/loader/loader.h"
+#include "devhost/runtime/host.h"
 
 namespace e2e {
 namespace {
