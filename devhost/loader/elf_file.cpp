@@ -10,6 +10,7 @@
 
 #include "devhost/loader/load_error.h"
 #include "devhost/loader/sha256.h"
+#include "devhost/runtime/system_calls.h"
 
 namespace devhost {
 namespace {
@@ -62,21 +63,12 @@ uint64_t last_page(const Elf64_Phdr& s, uint64_t page_size) {
                   "not a whole shared object: it ends before its segments do");
 }
 
-// Moves a descriptor that took the number of a closed standard stream (0, 1
-// or 2) above them: in that place the host's own reads of standard input, or
-// its messages, would reach the module file. -1 when it cannot be moved.
-int above_standard_streams(int fd) {
-  if (fd < 0 || fd > STDERR_FILENO) return fd;
-  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  const int why = errno;
-  close(fd);
-  errno = why;
-  return moved;
-}
-
 // Opens a regular file for reading and gives its size; a FIFO must not block the open.
+// A descriptor that took the number of a closed standard stream is moved off
+// it: there the host's own reads of standard input, or its messages, would
+// reach the module file.
 int open_regular(const std::string& path, uint64_t& size) {
-  const int fd = above_standard_streams(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  const int fd = move_above_standard(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd < 0) throw LoadError(Kind::kNoFile, path, std::strerror(errno));
   struct stat st {};
   const int why = fstat(fd, &st) != 0    ? errno
@@ -167,16 +159,7 @@ ElfFile::~ElfFile() {
 }
 
 bool ElfFile::read_at(uint64_t offset, void* out, uint64_t size) const {
-  auto* bytes = static_cast<char*>(out);
-  while (size > 0) {
-    const ssize_t n = pread(fd_, bytes, size, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    offset += static_cast<uint64_t>(n);
-    size -= static_cast<uint64_t>(n);
-  }
-  return true;
+  return read_fully_at(fd_, out, size, offset);
 }
 
 // What the dynamic loader takes on trust when it maps the file: every loaded

@@ -14,6 +14,7 @@
 
 #include "devhost/loader/load_error.h"
 #include "devhost/loader/probe_report.h"
+#include "devhost/runtime/system_calls.h"
 
 namespace devhost {
 namespace {
@@ -45,11 +46,7 @@ class Fd {
 
 // A descriptor above the standard three, so that placing one descriptor on
 // standard input or output in the trial process cannot overwrite another.
-Fd above_standard(int fd) {
-  if (fd < 0 || fd > STDERR_FILENO) return Fd(fd);
-  const Fd low(fd);
-  return Fd(fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
-}
+Fd above_standard(int fd) { return Fd(move_above_standard(fd)); }
 
 // Why a trial could not run, to say instead of a verdict on the module.
 struct NoTrial {
@@ -97,11 +94,10 @@ std::optional<int> wait_for(pid_t pid, int options) {
 }
 
 // Reads what is there to read without waiting; false at the pipe's end.
-bool read_some(int fd, std::string& report) {
+bool read_ready(int fd, std::string& report) {
   char buffer[4096];
   for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = read_some(fd, buffer, sizeof buffer);
     if (n <= 0) return n < 0 && errno == EAGAIN;
     if (report.size() < probe_report::kGreeting.size() + probe_report::kMostBytes)
       report.append(buffer, static_cast<size_t>(n));
@@ -128,12 +124,12 @@ Followed follow(pid_t pid, int from_trial, Clock::time_point deadline) {
     }
     pollfd p{open ? from_trial : -1, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(std::min(left, kSlice).count())) > 0) {
-      open = read_some(from_trial, f.report);
+      open = read_ready(from_trial, f.report);
       continue;
     }
     if (const std::optional<int> status = wait_for(pid, WNOHANG)) {
       f.status = *status;
-      if (open) (void)read_some(from_trial, f.report);
+      if (open) (void)read_ready(from_trial, f.report);
       return f;
     }
   }

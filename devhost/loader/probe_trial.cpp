@@ -12,6 +12,7 @@
 #include "devhost/loader/loader.h"
 #include "devhost/loader/probe_report.h"
 #include "devhost/runtime/host.h"
+#include "devhost/runtime/system_calls.h"
 
 namespace devhost {
 namespace {
@@ -20,22 +21,12 @@ namespace {
 // file the caller checked, so that no rename can give it another file.
 constexpr char kTrialFile[] = "/proc/self/fd/0";
 
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 // Standard output becomes /dev/null, or where there is none a copy of the
 // module file's read-only descriptor, on which every write fails: either
 // way what the module prints goes nowhere. False when neither can be had.
 bool drop_standard_output() {
   int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (sink < 0) sink = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  if (sink < 0) sink = copy_above_standard(STDIN_FILENO);
   if (sink < 0) return false;
   const bool placed = dup2(sink, STDOUT_FILENO) == STDOUT_FILENO;
   close(sink);
@@ -65,16 +56,16 @@ probe_report::End load_on_trial() {
 void run_probe() {
   // Ends with the thread that started it, so that a trial never outlives qvohost.
   (void)prctl(PR_SET_PDEATHSIG, SIGKILL);
-  const int report = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  const int report = copy_above_standard(STDOUT_FILENO);
   // A caller that ended before the line above has closed its end of the
   // pipe: the greeting fails, and the trial ends.
-  if (report < 0 || !drop_standard_output() || !write_all(report, probe_report::kGreeting)) {
+  if (report < 0 || !drop_standard_output() || !write_fully(report, probe_report::kGreeting)) {
     _exit(1);
   }
   const std::string end = probe_report::encode(load_on_trial());
   // The end of the report is the end of the trial: nothing that runs at exit
   // (the module's handlers among them) can make a trial that sent it fail or hang.
-  _exit(write_all(report, end) ? 0 : 1);
+  _exit(write_fully(report, end) ? 0 : 1);
 }
 
 }  // namespace devhost

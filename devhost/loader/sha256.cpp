@@ -1,12 +1,12 @@
 #include "devhost/loader/sha256.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+
+#include "devhost/runtime/system_calls.h"
 
 namespace devhost {
 namespace {
@@ -106,8 +106,7 @@ std::string sha256_of(int fd) {
   std::array<char, 65536> chunk{};
   off_t at = 0;
   for (;;) {
-    const ssize_t n = pread(fd, chunk.data(), chunk.size(), at);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = read_some_at(fd, chunk.data(), chunk.size(), at);
     if (n < 0) throw std::runtime_error(std::string("read failed: ") + std::strerror(errno));
     if (n == 0) break;
     sha.update(chunk.data(), static_cast<size_t>(n));

@@ -1,6 +1,5 @@
 #include "devhost/qvohost/load_guard.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -9,6 +8,7 @@
 #include <cstring>
 
 #include "devhost/qvohost/quote.h"
+#include "devhost/runtime/system_calls.h"
 
 namespace qvohost {
 namespace {
@@ -21,27 +21,17 @@ std::atomic<const LoadGuard*> active{nullptr};
 // A stack for the handler, so that a module that overflows its own still gets a word.
 alignas(16) char handler_stack[65536];
 
-void write_line(const std::string& line) {
-  const char* p = line.data();
-  size_t left = line.size();
-  while (left > 0) {
-    const ssize_t n = write(STDERR_FILENO, p, left);
-    if (n <= 0) return;
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-}
-
 // Only async-signal-safe calls: the message was made before.
 void on_fatal_signal(int signal) {
-  if (const LoadGuard* guard = active.load()) write_line(guard->crash_message(signal));
+  if (const LoadGuard* guard = active.load())
+    (void)devhost::write_fully(STDERR_FILENO, guard->crash_message(signal));
   _exit(kExitLoad);
 }
 
 void on_exit_call(int status, void* /*unused*/) {
   const LoadGuard* guard = active.load();
   if (guard == nullptr) return;
-  write_line(guard->exit_message(status));
+  (void)devhost::write_fully(STDERR_FILENO, guard->exit_message(status));
   _exit(kExitLoad);
 }
 
@@ -90,7 +80,7 @@ std::string LoadGuard::exit_message(int status) const {
 void LoadGuard::divert_standard_output() {
   (void)std::fflush(stdout);
   output_error_before_ = std::ferror(stdout) != 0;
-  standard_output_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  standard_output_ = devhost::copy_above_standard(STDOUT_FILENO);
   if (standard_output_ >= 0) (void)dup2(STDERR_FILENO, STDOUT_FILENO);
 }
 

@@ -9,6 +9,8 @@
 #include <new>
 #include <utility>
 
+#include "devhost/runtime/system_calls.h"
+
 namespace qvohost {
 namespace {
 
@@ -71,20 +73,17 @@ ssize_t ValueReader::read_some(char* to, size_t room) {
     return -1;
   }
   for (;;) {
-    const ssize_t got = read(fd_, to, room);
+    const ssize_t got = devhost::read_some(fd_, to, room);
     if (got >= 0) {
       if (got == 0) eof_ = true;
       return got;
     }
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      pollfd p{.fd = fd_, .events = POLLIN, .revents = 0};
-      if (poll(&p, 1, -1) >= 0 || errno == EINTR) continue;
-    }
-    if (errno != EINTR) {
-      error_ = errno;
-      return -1;
-    }
+    if (errno != EAGAIN && errno != EWOULDBLOCK) break;
+    pollfd p{.fd = fd_, .events = POLLIN, .revents = 0};
+    if (poll(&p, 1, -1) < 0 && errno != EINTR) break;
   }
+  error_ = errno;
+  return -1;
 }
 
 // Moves the current value to the front and grows the buffer, up to one byte
