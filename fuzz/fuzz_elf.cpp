@@ -240,6 +240,35 @@ void check_accepted(const devhost::ElfFile& f, const std::vector<uint8_t>& file,
   }
 }
 
+// The run path worked out from the bytes alone: the last string table and
+// the last DT_RUNPATH, else the last DT_RPATH, its text taken byte by byte
+// where the first loaded segment whose file bytes hold each address puts it.
+std::string expected_run_path(const std::vector<Elf64_Phdr>& segments,
+                              const std::vector<uint8_t>& file) {
+  uint64_t strings = 0;
+  Elf64_Dyn named{DT_NULL, {0}};
+  for (const Elf64_Phdr& s : segments) {
+    if (s.p_type != PT_DYNAMIC) continue;
+    for (uint64_t at = 0; at + sizeof(Elf64_Dyn) <= s.p_filesz; at += sizeof(Elf64_Dyn)) {
+      Elf64_Dyn d{};
+      std::memcpy(&d, file.data() + s.p_offset + at, sizeof d);
+      if (d.d_tag == DT_NULL) break;
+      if (d.d_tag == DT_STRTAB) strings = d.d_un.d_ptr;
+      if (d.d_tag == DT_RUNPATH || (d.d_tag == DT_RPATH && named.d_tag != DT_RUNPATH)) named = d;
+    }
+  }
+  if (named.d_tag == DT_NULL || strings == 0 || named.d_un.d_val > INT64_MAX) return "";
+  std::string text;
+  for (uint64_t a = strings + named.d_un.d_val; text.size() < devhost::kMostRunPath; ++a) {
+    const auto s = std::find_if(segments.begin(), segments.end(), [a](const Elf64_Phdr& p) {
+      return p.p_type == PT_LOAD && a >= p.p_vaddr && a - p.p_vaddr < p.p_filesz;
+    });
+    if (s == segments.end() || file[s->p_offset + (a - s->p_vaddr)] == '\0') break;
+    text += static_cast<char>(file[s->p_offset + (a - s->p_vaddr)]);
+  }
+  return text;
+}
+
 // What is read from a checked file: each text is made of the file's bytes.
 void check_reads(const devhost::ElfFile& f, const std::vector<uint8_t>& file,
                  const std::string& detail) {
@@ -248,8 +277,8 @@ void check_reads(const devhost::ElfFile& f, const std::vector<uint8_t>& file,
     return bytes.find(text) != std::string_view::npos;
   };
   check(found(f.gnu_build_id()), "build ID not among the file's bytes", detail);
-  const std::string run_path = devhost::run_path(f);
-  check(run_path.size() <= 4096 && found(run_path), "run path not among the file's bytes", detail);
+  check(f.run_path() == expected_run_path(f.segments(), file), "run path differs from the file's",
+        detail);
   (void)devhost::origin_note(f, "libx.so: cannot open shared object file: No such file");
   devhost::Sha256 digest;
   digest.update(file.data(), file.size());

@@ -49,6 +49,14 @@ uint64_t last_page(const Elf64_Phdr& s, uint64_t page_size) {
   return last / page_size;
 }
 
+// The first loaded segment whose file bytes hold `address`, or null.
+const Elf64_Phdr* file_bytes_holding(const std::vector<Elf64_Phdr>& segments, uint64_t address) {
+  for (const Elf64_Phdr& s : segments) {
+    if (s.p_type == PT_LOAD && address >= s.p_vaddr && address - s.p_vaddr < s.p_filesz) return &s;
+  }
+  return nullptr;
+}
+
 [[noreturn]] void not_shared_object(const std::string& path, const std::string& detail) {
   throw LoadError(Kind::kNotSharedObject, path, "not a shared object" + detail);
 }
@@ -147,7 +155,7 @@ ElfFile::ElfFile(const std::string& path) : path_(path), fd_(open_regular(path, 
     segments_.resize(header_.e_phnum);
     if (!read_at(header_.e_phoff, segments_.data(), table_size)) truncated(path);
     check_layout();
-    check_dynamic_addresses();
+    read_dynamic_section();
   } catch (...) {
     close(fd_);
     throw;
@@ -199,8 +207,10 @@ void ElfFile::check_layout() const {
 
 // The tables the dynamic section points at (symbols, strings, hash,
 // relocations) are read while the file is mapped: each must lie in a loaded
-// segment, or the dynamic loader faults on them.
-void ElfFile::check_dynamic_addresses() const {
+// segment, or the dynamic loader faults on them. On the way, the entries
+// run_path() reads are kept: the last string table and the last DT_RUNPATH,
+// else the last DT_RPATH, which the dynamic loader ignores beside a DT_RUNPATH.
+void ElfFile::read_dynamic_section() {
   for (const Elf64_Phdr& s : segments_) {
     if (s.p_type != PT_DYNAMIC) continue;
     Elf64_Dyn d{};
@@ -209,6 +219,10 @@ void ElfFile::check_dynamic_addresses() const {
       if (d.d_tag == DT_NULL) break;
       if (is_address_tag(d.d_tag) && !in_loaded(segments_, d.d_un.d_ptr, 1)) {
         malformed(path_, "its dynamic section points outside its loaded segments");
+      }
+      if (d.d_tag == DT_STRTAB) strings_ = d.d_un.d_ptr;
+      if (d.d_tag == DT_RUNPATH || (d.d_tag == DT_RPATH && run_path_.d_tag != DT_RUNPATH)) {
+        run_path_ = d;
       }
     }
   }
@@ -228,6 +242,41 @@ std::string ElfFile::gnu_build_id() const {
 }
 
 std::string ElfFile::sha256() const { return sha256_of(fd_); }
+
+// An offset with its top bit set lies in no string table.
+std::string ElfFile::run_path() const {
+  const uint64_t offset = run_path_.d_un.d_val;
+  if (run_path_.d_tag == DT_NULL || strings_ == 0 || offset > INT64_MAX) return "";
+  return text_at(strings_ + offset, kMostRunPath);
+}
+
+// The text at `address`, each byte read where the first loaded segment whose
+// file bytes hold its address puts it; the address after the highest is 0.
+// Read a block at a time: the rest of one segment's file bytes after an
+// address it holds first hold no address of a segment listed before it, as
+// none of those starts at a higher one (check_layout).
+std::string ElfFile::text_at(uint64_t address, size_t most) const {
+  std::string text;
+  while (text.size() < most) {
+    const Elf64_Phdr* s = file_bytes_holding(segments_, address);
+    if (s == nullptr) break;
+    const uint64_t in = address - s->p_vaddr;
+    uint64_t n = std::min<uint64_t>(most - text.size(), s->p_filesz - in);
+    if (n - 1 > UINT64_MAX - address) n = UINT64_MAX - address + 1;  // up to the top
+    const size_t had = text.size();
+    text.resize(had + n);
+    if (!read_at(s->p_offset + in, text.data() + had, n)) {
+      text.resize(had);
+      break;
+    }
+    if (const size_t nul = text.find('\0', had); nul != std::string::npos) {
+      text.resize(nul);
+      break;
+    }
+    address += n;
+  }
+  return text;
+}
 
 std::string gnu_build_id(const std::string& path) { return ElfFile(path).gnu_build_id(); }
 

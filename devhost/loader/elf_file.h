@@ -7,12 +7,16 @@
 
 #include <elf.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace devhost {
+
+// The most bytes of a run path read from a file.
+inline constexpr size_t kMostRunPath = 4096;
 
 class ElfFile {
  public:
@@ -32,8 +36,13 @@ class ElfFile {
   [[nodiscard]] std::string gnu_build_id() const;
   // The SHA-256 of the file's bytes, in lower-case hexadecimal.
   [[nodiscard]] std::string sha256() const;
+  // The run path the dynamic section names (DT_RUNPATH, else DT_RPATH): the
+  // text at its offset in the string table, up to its NUL, to a byte that
+  // no loaded segment's file bytes hold, or to kMostRunPath bytes. Empty
+  // when the file names none, or it cannot be read.
+  [[nodiscard]] std::string run_path() const;
   // Hands the open descriptor over to the caller, who closes it; the build
-  // ID and the digest can no longer be read.
+  // ID, the digest and the run path can no longer be read.
   [[nodiscard]] int release_descriptor() { return std::exchange(fd_, -1); }
   // The file's size when it was opened, and `size` of its bytes from
   // `offset`: false when they cannot all be read.
@@ -42,13 +51,16 @@ class ElfFile {
 
  private:
   void check_layout() const;
-  void check_dynamic_addresses() const;
+  void read_dynamic_section();
+  [[nodiscard]] std::string text_at(uint64_t address, size_t most) const;
 
   std::string path_;
   uint64_t size_ = 0;  // set by the open, before fd_
   int fd_ = -1;
   Elf64_Ehdr header_{};
   std::vector<Elf64_Phdr> segments_;
+  uint64_t strings_ = 0;              // DT_STRTAB: the string table's address
+  Elf64_Dyn run_path_{DT_NULL, {0}};  // DT_RUNPATH or DT_RPATH: an offset in it
 };
 
 // The GNU build ID of the file at `path`; throws as ElfFile does.

@@ -1,7 +1,7 @@
-// A module's run path and what it means for a module loaded through its open
-// file: the dynamic loader expands "$ORIGIN" to the folder of the name it
-// opened, /proc/self/fd, so a library the module expects beside it is not
-// found there.
+// What a module's run path (ElfFile::run_path) means for a module loaded
+// through its open file: the dynamic loader expands "$ORIGIN" to the folder
+// of the name it opened, /proc/self/fd, so a library the module expects
+// beside it is not found there.
 #pragma once
 
 #include <string>
@@ -9,10 +9,6 @@
 #include "devhost/loader/elf_file.h"
 
 namespace devhost {
-
-// The run path the file's dynamic section names (DT_RUNPATH, else DT_RPATH),
-// or empty when it names none or cannot be read.
-std::string run_path(const ElfFile& file);
 
 // For a refusal `why` of the dynamic loader: when it could not find another
 // file (a library the module needs) and the module's run path holds
