@@ -117,8 +117,6 @@ TEST(QvohostTest, Version) {
   }
 }
 
-using qvohost_test::check;
-
 // Runs each case: the exit code and standard output whole, and how standard
 // error begins (empty: no error).
 void check(const std::vector<Case>& cases) {
