@@ -76,7 +76,7 @@ TEST(QvohostTest, ResultsHoldingANewline) {
 using testsupport::MemoryOut;
 using testsupport::Streamed;
 
-Streamed stream(qvohost::Command command, const char* format, std::string input,
+Streamed stream(qvohost::Command command, const char* format, const std::string& input,
                 const qvohost::StreamSettings& settings) {
   qvohost::Options options;
   options.command = command;
