@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "devhost/call.h"
 #include "devhost/engine/engine.h"
-#include "devhost/host.h"
 #include "devhost/loader/loader.h"
-#include "devhost/result_area.h"
+#include "devhost/runtime/call.h"
+#include "devhost/runtime/host.h"
+#include "devhost/runtime/result_area.h"
 #include "host/image.h"
 
 namespace bench {

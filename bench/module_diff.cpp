@@ -27,11 +27,11 @@
 #include <string>
 #include <vector>
 
-#include "devhost/call.h"
 #include "devhost/engine/catalog.h"
-#include "devhost/host.h"
 #include "devhost/loader/loader.h"
-#include "devhost/result_area.h"
+#include "devhost/runtime/call.h"
+#include "devhost/runtime/host.h"
+#include "devhost/runtime/result_area.h"
 #include "host/services.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "bench/ratio_report.h"
-#include "devhost/host.h"
-#include "devhost/tables.h"
-#include "host/exports.h"
+#include "devhost/runtime/host.h"
+#include "devhost/runtime/tables.h"
+#include "module/exports.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 # Module code links to the C library only: no exceptions, no RTTI, no C++ runtime.
 
 set(QVO_MODULE_SOURCES
-  host/stubs.S
+  module/stubs.S
   module/globals.cpp
   module/entry.cpp
   module/image.cpp

@@ -6,14 +6,14 @@
 
 #include <cstring>
 
+#include "common/name_keys.h"
 #include "functions/parser.h"
 #include "functions/scratch.h"
-#include "host/anchor.h"
-#include "host/exports.h"
-#include "host/name_keys.h"
 #include "host/records.h"
 #include "host/services.h"
 #include "host/status.h"
+#include "module/anchor.h"
+#include "module/exports.h"
 #include "text/short_moves.h"
 
 struct ParsedFormat {

@@ -5,13 +5,12 @@
 
 #include <cstring>
 
+#include "common/informat_room.h"
 #include "functions/call.h"
-#include "host/exports.h"
+#include "module/exports.h"
 #include "text/content.h"
 
 namespace {
-
-constexpr int64_t kDefaultCap = 32767;
 
 struct Input {
   const char* p;
@@ -27,9 +26,8 @@ uint32_t strip_window(Input* in) {
   return static_cast<uint32_t>(c.len);
 }
 
-// The size when the informat's kind does not set one: what the host accepts,
-// at most 32767.
-int64_t default_size(int maxlen) { return qvo_min(maxlen, kDefaultCap); }
+// The size when the informat's kind does not set one.
+int64_t default_size(int maxlen) { return qvo_min(maxlen, kInformatRoom); }
 
 // Sizes the result by the informat's kind and settles what the service reads.
 int64_t size_result(const char* name, int src_len, int window_len, int maxlen, Input* in) {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "functions/call.h"
-#include "host/exports.h"
+#include "module/exports.h"
 
 // Reads a text through a numeric informat into the double at result. A
 // source shorter than the width reaches the service as a blank-filled copy.

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "functions/call.h"
-#include "host/exports.h"
+#include "module/exports.h"
 #include "text/justify.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // function routines run the same parser in line (functions/parser.h).
 
 #include "functions/parser.h"
-#include "host/exports.h"
+#include "module/exports.h"
 
 int fnzgarg(FNCCALL* call, char* name, int kind, int numeric, int* width, int* decimals,
             void** handle, char* align) {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "host/name_keys.h"
+#include "common/name_keys.h"
 #include "text/short_moves.h"
 
 namespace name_buffer {

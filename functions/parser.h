@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/name_keys.h"
+#include "common/settling.h"
 #include "functions/name_buffer.h"
-#include "host/anchor.h"
-#include "host/exports.h"
-#include "host/name_keys.h"
 #include "host/services.h"
-#include "host/settling.h"
+#include "module/anchor.h"
+#include "module/exports.h"
 #include "text/content.h"
 #include "text/short_moves.h"
 #include "text/translation.h"

@@ -1,8 +1,8 @@
 // rzfncSetRetstg, the exported service that grows a result area (RETSTG); the
 // function routines call it before the engine writes, and hosts may too.
 
-#include "host/exports.h"
 #include "host/status.h"
+#include "module/exports.h"
 
 namespace {
 

@@ -18,16 +18,16 @@
 #include <string>
 #include <vector>
 
-#include "devhost/call.h"
 #include "devhost/engine/catalog.h"
 #include "devhost/engine/engine.h"
-#include "devhost/host.h"
-#include "devhost/result_area.h"
-#include "devhost/task.h"
+#include "devhost/runtime/call.h"
+#include "devhost/runtime/host.h"
+#include "devhost/runtime/result_area.h"
+#include "devhost/runtime/task.h"
 #include "fuzz/fuzz_support.h"
-#include "host/exports.h"
 #include "host/services.h"
 #include "host/status.h"
+#include "module/exports.h"
 
 namespace {
 

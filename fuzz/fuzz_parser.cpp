@@ -10,12 +10,12 @@
 #include <memory>
 #include <string>
 
-#include "devhost/call.h"
 #include "devhost/engine/engine.h"
-#include "devhost/host.h"
+#include "devhost/runtime/call.h"
+#include "devhost/runtime/host.h"
 #include "fuzz/fuzz_support.h"
-#include "host/exports.h"
 #include "host/services.h"
+#include "module/exports.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "devhost/tables.h"
+#include "devhost/runtime/tables.h"
 #include "fuzz/fuzz_support.h"
-#include "host/exports.h"
 #include "host/status.h"
+#include "module/exports.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The module's three globals, written once by mcn_main.
-#include "host/anchor.h"
-#include "host/exports.h"
+#include "module/anchor.h"
+#include "module/exports.h"
 
 extern "C" {
 GCB* v_global_gcb_anchor = nullptr;

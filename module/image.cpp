@@ -2,8 +2,8 @@
 // list and the descriptor of the registration routine.
 #include "host/image.h"
 
-#include "host/exports.h"
 #include "module/build_stamp.h"
+#include "module/exports.h"
 
 extern "C" {
 extern const MCNINFO vi_mcn;

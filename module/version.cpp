@@ -1,9 +1,9 @@
 // The version-control record and the routine that copies it out.
 #include <cstring>
 
-#include "host/exports.h"
 #include "host/image.h"
 #include "module/build_stamp.h"
+#include "module/exports.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // vzatl, the exported test whether every byte of a text is one given byte;
 // called by hosts.
 
-#include "host/exports.h"
+#include "module/exports.h"
 
 // 1 when every one of the n bytes equals ch; a ch outside 0..255 equals none.
 int vzatl(int ch, const void* p, int64_t n) {

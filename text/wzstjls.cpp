@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "host/exports.h"
+#include "module/exports.h"
 #include "text/content.h"
 #include "text/justify.h"
 #include "text/short_moves.h"

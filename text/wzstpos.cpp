@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "host/exports.h"
+#include "module/exports.h"
 
 // Position of the first byte equal to ch, or -1. A null text has none.
 int wzstpos(const char* text, int len, int ch) {

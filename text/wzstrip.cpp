@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "host/exports.h"
+#include "module/exports.h"
 #include "text/short_moves.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "host/anchor.h"
-#include "host/exports.h"
 #include "host/services.h"
 #include "host/status.h"
+#include "module/anchor.h"
+#include "module/exports.h"
 #include "text/short_moves.h"
 #include "text/translation.h"
 

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "devhost/host.h"
 #include "devhost/loader/elf_file.h"
 #include "devhost/loader/probe.h"
+#include "devhost/runtime/host.h"
 #include "host/image.h"
 #include "host/records.h"
 

@@ -8,10 +8,10 @@
 #include <exception>
 #include <string>
 
-#include "devhost/host.h"
 #include "devhost/loader/loader.h"
 #include "devhost/loader/probe.h"
 #include "devhost/loader/probe_report.h"
+#include "devhost/runtime/host.h"
 
 namespace devhost {
 namespace {

@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "devhost/call.h"
 #include "devhost/loader/loader.h"
 #include "devhost/qvohost/check_cases.h"
 #include "devhost/qvohost/dispatch.h"
@@ -10,7 +9,8 @@
 #include "devhost/qvohost/numbers.h"
 #include "devhost/qvohost/output.h"
 #include "devhost/qvohost/quote.h"
-#include "devhost/result_area.h"
+#include "devhost/runtime/call.h"
+#include "devhost/runtime/result_area.h"
 #include "host/status.h"
 
 namespace qvohost {

@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "common/name_keys.h"
 #include "devhost/qvohost/quote.h"
-#include "host/name_keys.h"
 
 namespace qvohost {
 namespace {

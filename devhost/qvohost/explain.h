@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "common/settling.h"
 #include "devhost/qvohost/options.h"
 #include "devhost/qvohost/watch.h"
-#include "host/settling.h"
 
 namespace qvohost {
 
@@ -34,7 +34,7 @@ struct Settled {
 
 // What the parser settled for the name it resolved (names, which must be
 // known), with the width and decimals arguments given: the module's own
-// rules (host/settling.h) applied to what it asked of the engine.
+// rules (common/settling.h) applied to what it asked of the engine.
 Settled settle_names(const NameReport& names, std::optional<double> width,
                      std::optional<double> decimals);
 

@@ -7,23 +7,20 @@
 #include <string_view>
 #include <vector>
 
-#include "devhost/call.h"
-#include "devhost/host.h"
+#include "common/informat_room.h"
 #include "devhost/loader/loader.h"
 #include "devhost/qvohost/explain.h"
 #include "devhost/qvohost/number_cut.h"
 #include "devhost/qvohost/options.h"
 #include "devhost/qvohost/watch.h"
-#include "devhost/result_area.h"
+#include "devhost/runtime/call.h"
+#include "devhost/runtime/host.h"
+#include "devhost/runtime/result_area.h"
 
 namespace qvohost {
 
 // The longest value passed to the module: it reads FNCSTR.len as 32 bits.
 inline constexpr size_t kMaxValueBytes = 2147483647;
-// Character informat results from this length on that fill the room the
-// module gave are measured, to tell one that was cut: the module gives at
-// most this much room to some informats, whatever maxlen says.
-inline constexpr int64_t kInformatRoom = 32767;
 
 struct Outcome {
   bool ok = false;        // a result was made

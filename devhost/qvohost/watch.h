@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "devhost/host.h"
+#include "devhost/runtime/host.h"
 #include "host/records.h"
 
 namespace qvohost {

@@ -1,10 +1,10 @@
-#include "devhost/host.h"
+#include "devhost/runtime/host.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "devhost/tables.h"
+#include "devhost/runtime/tables.h"
 
 namespace devhost {
 namespace {

@@ -1,4 +1,4 @@
-#include "devhost/mem_pool.h"
+#include "devhost/runtime/mem_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "devhost/result_area.h"
+#include "devhost/runtime/result_area.h"
 #include "tests/support/beyond_memory.h"
 
 namespace devhost {

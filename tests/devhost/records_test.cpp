@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "devhost/call.h"
+#include "devhost/runtime/call.h"
 
 namespace devhost {
 namespace {

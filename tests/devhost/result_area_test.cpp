@@ -1,6 +1,6 @@
 // ResultArea::text() believes the module's len only as far as the buffer the
 // host gave holds it.
-#include "devhost/result_area.h"
+#include "devhost/runtime/result_area.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "devhost/scratch_pool.h"
+#include "devhost/runtime/scratch_pool.h"
 
 #include <gtest/gtest.h>
 

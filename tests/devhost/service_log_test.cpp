@@ -1,4 +1,4 @@
-#include "devhost/service_log.h"
+#include "tests/support/service_log.h"
 
 #include <gtest/gtest.h>
 

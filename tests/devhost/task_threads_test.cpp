@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "devhost/task.h"
+#include "devhost/runtime/task.h"
 
 namespace devhost {
 namespace {

@@ -1,7 +1,7 @@
 // Refused arguments, failed reads, call modes and the host's refusals.
-#include "devhost/service_log.h"
 #include "host/status.h"
 #include "module_fixture.h"
+#include "tests/support/service_log.h"
 
 namespace e2e {
 namespace {

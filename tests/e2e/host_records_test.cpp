@@ -2,9 +2,9 @@
 // service bytes and the locale's routine path.
 #include <cstring>
 
-#include "devhost/service_log.h"
 #include "host/status.h"
 #include "module_fixture.h"
+#include "tests/support/service_log.h"
 
 namespace e2e {
 namespace {

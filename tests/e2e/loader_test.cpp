@@ -14,7 +14,7 @@
 #include <string>
 
 #include "devhost/loader/elf_file.h"
-#include "host/exports.h"
+#include "module/exports.h"
 #include "tests/support/elf_patch.h"
 #include "tests/support/open_descriptors.h"
 

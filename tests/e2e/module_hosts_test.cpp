@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "devhost/host.h"
 #include "devhost/loader/loader.h"
+#include "devhost/runtime/host.h"
 #include "tests/support/module_calls.h"
 
 namespace e2e {

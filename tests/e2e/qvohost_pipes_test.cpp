@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "devhost/host.h"
 #include "devhost/loader/loader.h"
+#include "devhost/runtime/host.h"
 #include "tests/support/run_command.h"
 
 namespace e2e {

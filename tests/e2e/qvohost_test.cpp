@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "devhost/host.h"
 #include "devhost/loader/elf_file.h"
 #include "devhost/loader/loader.h"
 #include "devhost/loader/sha256.h"
+#include "devhost/runtime/host.h"
 #include "tests/support/run_command.h"
 
 namespace e2e {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "devhost/host.h"
-#include "host/exports.h"
+#include "devhost/runtime/host.h"
+#include "module/exports.h"
 
 extern "C" {
 extern const MCNINFO vi_mcn;

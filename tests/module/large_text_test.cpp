@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "host/exports.h"
+#include "module/exports.h"
 
 namespace {
 

@@ -20,14 +20,14 @@
 #include <string_view>
 #include <vector>
 
-#include "devhost/call.h"
-#include "devhost/host.h"
-#include "devhost/result_area.h"
-#include "devhost/scratch_pool.h"
-#include "devhost/service_log.h"
-#include "host/exports.h"
+#include "devhost/runtime/call.h"
+#include "devhost/runtime/host.h"
+#include "devhost/runtime/result_area.h"
+#include "devhost/runtime/scratch_pool.h"
 #include "host/records.h"
 #include "host/status.h"
+#include "module/exports.h"
+#include "tests/support/service_log.h"
 
 namespace modtest {
 

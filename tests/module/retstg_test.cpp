@@ -2,9 +2,9 @@
 // never shrinking; a fixed buffer takes maxlen as its capacity.
 #include <gtest/gtest.h>
 
-#include "devhost/result_area.h"
-#include "host/exports.h"
+#include "devhost/runtime/result_area.h"
 #include "host/status.h"
+#include "module/exports.h"
 
 namespace {
 

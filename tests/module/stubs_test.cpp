@@ -6,10 +6,10 @@
 #include <array>
 #include <cstdint>
 
-#include "devhost/host.h"
-#include "host/exports.h"
+#include "devhost/runtime/host.h"
 #include "host/service_list.h"
 #include "host/services.h"
+#include "module/exports.h"
 
 extern "C" {
 extern uint64_t probe_ident;

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "devhost/call.h"
-#include "devhost/host.h"
-#include "devhost/result_area.h"
+#include "devhost/runtime/call.h"
+#include "devhost/runtime/host.h"
+#include "devhost/runtime/result_area.h"
 #include "host/image.h"
 
 namespace {

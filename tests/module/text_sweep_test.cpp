@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "devhost/host.h"
-#include "devhost/tables.h"
-#include "host/exports.h"
+#include "devhost/runtime/host.h"
+#include "devhost/runtime/tables.h"
+#include "module/exports.h"
 #include "text/justify.h"
 
 namespace {

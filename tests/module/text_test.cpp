@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/exports.h"
+#include "module/exports.h"
 #include "tests/module/guarded.h"
 #include "text/justify.h"
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "devhost/host.h"
-#include "devhost/service_log.h"
-#include "devhost/tables.h"
-#include "host/exports.h"
+#include "devhost/runtime/host.h"
+#include "devhost/runtime/tables.h"
 #include "host/status.h"
+#include "module/exports.h"
+#include "tests/support/service_log.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "devhost/call.h"
 #include "devhost/loader/loader.h"
-#include "devhost/result_area.h"
-#include "devhost/task.h"
+#include "devhost/runtime/call.h"
+#include "devhost/runtime/result_area.h"
+#include "devhost/runtime/task.h"
 
 namespace stress {
 

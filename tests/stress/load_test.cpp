@@ -28,8 +28,8 @@
 #include <thread>
 #include <vector>
 
-#include "devhost/host.h"
 #include "devhost/loader/loader.h"
+#include "devhost/runtime/host.h"
 #include "host/status.h"
 #include "tests/stress/call_mix.h"
 

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "devhost/host.h"
 #include "devhost/loader/loader.h"
+#include "devhost/runtime/host.h"
 #include "tests/support/module_calls.h"
 
 namespace {

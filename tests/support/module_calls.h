@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "devhost/call.h"
-#include "devhost/host.h"
 #include "devhost/loader/loader.h"
-#include "devhost/result_area.h"
+#include "devhost/runtime/call.h"
+#include "devhost/runtime/host.h"
+#include "devhost/runtime/result_area.h"
 
 namespace testsupport {
 

@@ -1,4 +1,4 @@
-#include "devhost/task.h"
+#include "devhost/runtime/task.h"
 
 namespace devhost {
 

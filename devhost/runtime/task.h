@@ -4,7 +4,7 @@
 #pragma once
 
 #include "devhost/engine/engine.h"
-#include "devhost/scratch_pool.h"
+#include "devhost/runtime/scratch_pool.h"
 #include "host/records.h"
 
 namespace devhost {

@@ -1,4 +1,4 @@
-#include "devhost/fatal.h"
+#include "devhost/runtime/fatal.h"
 
 #include <cstdarg>
 #include <cstdio>

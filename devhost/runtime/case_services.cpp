@@ -1,8 +1,8 @@
-#include "devhost/case_services.h"
+#include "devhost/runtime/case_services.h"
 
 #include <algorithm>
 
-#include "devhost/tables.h"
+#include "devhost/runtime/tables.h"
 
 namespace {
 

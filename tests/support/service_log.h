@@ -32,7 +32,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "devhost/host.h"
+#include "devhost/runtime/host.h"
 #include "host/records.h"
 #include "host/service_list.h"
 #include "host/services.h"

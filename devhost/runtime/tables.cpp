@@ -1,5 +1,5 @@
 // The host's fixed 256-byte translation tables.
-#include "devhost/tables.h"
+#include "devhost/runtime/tables.h"
 
 namespace devhost {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "host/name_keys.h"
+#include "common/name_keys.h"
 #include "host/records.h"
 
 namespace settling {

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "devhost/mem_pool.h"
-#include "devhost/task.h"
+#include "devhost/runtime/mem_pool.h"
+#include "devhost/runtime/task.h"
 #include "host/records.h"
 #include "host/services.h"
 

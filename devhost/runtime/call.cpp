@@ -1,4 +1,4 @@
-#include "devhost/call.h"
+#include "devhost/runtime/call.h"
 
 #include <algorithm>
 #include <cstring>

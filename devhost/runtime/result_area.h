@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "devhost/mem_pool.h"
+#include "devhost/runtime/mem_pool.h"
 #include "host/records.h"
 
 namespace devhost {

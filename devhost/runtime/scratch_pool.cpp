@@ -1,9 +1,9 @@
-#include "devhost/scratch_pool.h"
+#include "devhost/runtime/scratch_pool.h"
 
 #include <cstdlib>
 #include <new>
 
-#include "devhost/fatal.h"
+#include "devhost/runtime/fatal.h"
 
 namespace devhost {
 namespace {

@@ -1,4 +1,4 @@
-#include "devhost/mem_pool.h"
+#include "devhost/runtime/mem_pool.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <new>
 #include <utility>
 
-#include "devhost/fatal.h"
+#include "devhost/runtime/fatal.h"
 
 namespace devhost {
 namespace {

@@ -1,10 +1,10 @@
-#include "devhost/result_area.h"
+#include "devhost/runtime/result_area.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "devhost/fatal.h"
+#include "devhost/runtime/fatal.h"
 
 namespace devhost {
 

@@ -1,9 +1,9 @@
-#include "devhost/host.h"
+#include "devhost/runtime/host.h"
 
-#include "devhost/case_services.h"
 #include "devhost/engine/engine.h"
-#include "devhost/fatal.h"
-#include "devhost/tables.h"
+#include "devhost/runtime/case_services.h"
+#include "devhost/runtime/fatal.h"
+#include "devhost/runtime/tables.h"
 
 extern "C" void devhost_unknown_service();  // unknown_service.S
 
