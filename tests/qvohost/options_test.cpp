@@ -59,11 +59,13 @@ TEST(QvohostTest, OptionForms) {
 
 // -h, --help and help print the same text, whatever else is given (of
 // --help and --version, the first), and every line of it fits 80 columns.
+// It ends by naming the manual page, which holds the rest.
 TEST(QvohostTest, Help) {
   const Process help = qvohost({"--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_TRUE(help.out.starts_with("usage: qvohost [OPTION]... COMMAND [ARG]...\n")) << help.out;
+  EXPECT_TRUE(help.out.ends_with("\nFull reference: man qvohost (qvohost(1))\n")) << help.out;
   for (const auto& args : std::vector<std::vector<std::string>>{{"-h"},
                                                                 {"help"},
                                                                 {"fmtc", "a", "--help"},
