@@ -5,6 +5,7 @@
 // described in one small table; what a single routine does of its own is in
 // its own file.
 #include <cstddef>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ const Routine kPutNumber{"fncput_number",
                          true,
                          false,
                          true};
+
+// gtest names the routine by its label in a failure, not by its bytes.
+void PrintTo(const Routine& routine, std::ostream* os) { *os << routine.label; }
 
 class SharedCourse : public ModuleTest, public testing::WithParamInterface<Routine> {
  protected:
