@@ -52,15 +52,15 @@ class SharedCourse : public ModuleTest, public testing::WithParamInterface<Routi
   // Widths 1..100, default 10; decimals 0..31, default 0; for either kind.
   SharedCourse() { names["ABC"] = names["$ABC"] = attrs(1, 100, 10, 0, 31, 0); }
 
-  const Routine& routine() const { return GetParam(); }
+  static const Routine& routine() { return GetParam(); }
 
   // A name of the routine's kind: "$" in front of a character name.
-  std::string name(const std::string& tail) const {
+  static std::string name(const std::string& tail) {
     return (routine().numeric_name ? "" : "$") + tail;
   }
 
   // The routine's value and a name it resolves, no more.
-  Call& value_and_name(Call& call, const std::string& tail = "abc") const {
+  static Call& value_and_name(Call& call, const std::string& tail = "abc") {
     if (routine().number_value) {
       call.number_value(2.5);
     } else {
@@ -71,7 +71,7 @@ class SharedCourse : public ModuleTest, public testing::WithParamInterface<Routi
 
   // A call the routine completes. fncinpn copies the value to its width in
   // scratch; the others stage their result there when maxlen is 0.
-  Call& ordinary(Call& call) const { return value_and_name(call).width(5); }
+  static Call& ordinary(Call& call) { return value_and_name(call).width(5); }
 
   int run(Call& call, ResultArea& area) { return run(call.get(), area); }
   int run(FNCCALL* call, ResultArea& area) {
@@ -99,7 +99,7 @@ class SharedCourse : public ModuleTest, public testing::WithParamInterface<Routi
     return testing::AssertionFailure() << "a result was set";
   }
   // A numeric value is the host's double: read, never written.
-  void expect_value_kept(Call& call) const {
+  static void expect_value_kept(Call& call) {
     if (routine().number_value) {
       EXPECT_EQ(*static_cast<const double*>(call.get()->args[0].value), 2.5);
     }

@@ -173,9 +173,18 @@ std::string justify_text(int len, int s, int t, int seed) {
   for (int i = 0; i < t; ++i) {
     const bool inside = i > 0 && i < t - 1;
     const bool nul = inside && (i + seed) % 5 == 4;
-    text[static_cast<size_t>(s + i)] = nul ? '\0' : static_cast<char>(varied(i, seed, inside));
+    text[static_cast<size_t>(s) + static_cast<size_t>(i)] =
+        nul ? '\0' : static_cast<char>(varied(i, seed, inside));
   }
   return text;
+}
+
+// The text between 32 blanks on either side.
+std::string between_blanks(const std::string& text) {
+  std::string window(32, ' ');
+  window += text;
+  window.append(32, ' ');
+  return window;
 }
 
 // Every length 0..140 at every alignment, against the reference. Each
@@ -187,14 +196,13 @@ std::string justify_text(int len, int s, int t, int seed) {
 // one and flush against one.
 TEST(TextSweep, WzstjlsEveryLengthAndAlignment) {
   const char modes[] = {'L', 'R', 'C', 'n', 'l', 'r', 'c', 'x'};
-  const std::string blanks(32, ' ');
   for (int len = 0; len <= kMaxLen; ++len) {
     for (const auto& [s, t] : justify_shapes(len)) {
       const int seed = len + s + t;
       const std::string text = justify_text(len, s, t, seed);
       textref::Justified want[8];
       for (int m = 0; m < 8; ++m) want[m] = textref::justify(text, modes[m]);
-      const std::string before = blanks + text + blanks;
+      const std::string before = between_blanks(text);
       Buffer mem(seed);
       for (int a = 0; a < kAligns; ++a) {
         const textref::Justified& w = want[a % 8];
@@ -211,7 +219,7 @@ TEST(TextSweep, WzstjlsEveryLengthAndAlignment) {
         } else {
           text::justify(at, len, mode);
         }
-        ASSERT_EQ(memcmp(window, (blanks + w.text + blanks).data(), before.size()), 0)
+        ASSERT_EQ(memcmp(window, between_blanks(w.text).data(), before.size()), 0)
             << len << ' ' << s << ' ' << t << ' ' << mode << ' ' << a;
       }
       // Nothing outside the windows was written.
