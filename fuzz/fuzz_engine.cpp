@@ -94,7 +94,7 @@ using testsupport::kBase64Digits;
 using testsupport::kHexDigits;
 
 std::string encode(std::string_view name, std::string_view in) {
-  const std::string bytes(in);
+  std::string bytes(in);
   if (name == "$F" || name == "$CHAR") return bytes;
   if (name == "$HEX") return testsupport::hex_of(bytes);
   if (name == "$OCTAL") return testsupport::octal_of(bytes);
