@@ -29,18 +29,22 @@ endif()
 cmake_path(ABSOLUTE_PATH QVO_INSTALL_MODULEDIR BASE_DIRECTORY "${CMAKE_INSTALL_PREFIX}"
            OUTPUT_VARIABLE qvo_full_moduledir)
 file(RELATIVE_PATH qvo_module_from_bin "${CMAKE_INSTALL_FULL_BINDIR}" "${qvo_full_moduledir}")
-target_compile_definitions(qvohost PRIVATE QVO_MODULE_FROM_BIN="${qvo_module_from_bin}")
+foreach(target qvohost qvohost_options)
+  target_compile_definitions(${target} PRIVATE QVO_MODULE_FROM_BIN="${qvo_module_from_bin}")
+endforeach()
 
-# The manual page, from its roff source beside the code, dated with the day
-# of the build stamp (build_stamp.cmake), compressed as Debian keeps manual pages.
+# The manual page, from its roff source beside the code and the sections the
+# command line's tables give (qvohost_manual_sections), dated with the day of
+# the build stamp (build_stamp.cmake), compressed as Debian keeps manual pages.
 set(qvo_manpage ${PROJECT_BINARY_DIR}/qvohost.1.gz)
 set(qvo_manpage_source ${PROJECT_SOURCE_DIR}/devhost/qvohost/qvohost.1.in)
 add_custom_command(OUTPUT ${qvo_manpage}
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${qvo_manpage_source} -DOUTPUT=${qvo_manpage}
           -DQVO_VERSION=${PROJECT_VERSION} -DQVO_DATE=${QVO_BUILD_DAY}
           -DQVO_MODULE_FROM_BIN=${qvo_module_from_bin} -DQVO_MODULEDIR=${qvo_full_moduledir}
+          -DSECTIONS=$<TARGET_FILE:qvohost_manual_sections>
           -P ${PROJECT_SOURCE_DIR}/cmake/manpage.cmake
-  DEPENDS ${qvo_manpage_source} ${PROJECT_SOURCE_DIR}/cmake/manpage.cmake
+  DEPENDS ${qvo_manpage_source} ${PROJECT_SOURCE_DIR}/cmake/manpage.cmake qvohost_manual_sections
   COMMENT "Writing the qvohost manual page")
 add_custom_target(qvohost_manpage ALL DEPENDS ${qvo_manpage})
 

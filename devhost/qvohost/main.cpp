@@ -30,6 +30,7 @@
 #include "devhost/qvohost/standard_descriptors.h"
 #include "devhost/qvohost/stream.h"
 #include "devhost/qvohost/trial_command.h"
+#include "devhost/qvohost/usage.h"
 #include "devhost/qvohost/version.h"
 
 namespace qvohost {

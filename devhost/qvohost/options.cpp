@@ -23,25 +23,28 @@ struct Parse {
   std::vector<const OptionSpec*> valued;  // the options given a value so far
 };
 
-// The commands, in the order --help lists them. `take_operands` checks and
-// stores the operands after the command's name (pos[0]); null: it takes any
-// and uses none.
+// The commands, in the order --help and the manual page list them.
+// `take_operands` checks and stores the operands after the command's name
+// (pos[0]); null: it takes any and uses none.
 struct CommandSpec {
   const char* name;
   Command command;
   const char* operands;  // as --help shows them
   const char* summary;   // lines after the first are indented under it
+  const char* manual;    // roff for the manual page; null: the summary
   void (*take_operands)(Options&, const std::vector<std::string>& pos, const CommandSpec&);
 };
 
-// Options, in the order --help lists them. The members keep the order the
-// table is written in, whatever padding that costs a table of a dozen.
+// Options, in the order --help and the manual page list them. The members
+// keep the order the table is written in, whatever padding that costs a
+// table of a dozen.
 // NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding)
 struct OptionSpec {
   char short_name;         // '\0': long form only
   const char* long_name;   // without the leading "--"
   const char* value_name;  // null: the option takes no value
-  const char* summary;
+  const char* summary;     // for --help
+  const char* manual;      // roff for the manual page; null: the summary
   void (*apply)(Parse&, const std::string& value);
   bool value_optional = false;  // --name alone, or --name=value; never the next argument
 };
@@ -81,21 +84,63 @@ void take_module(Options& o, const std::vector<std::string>& pos, const CommandS
 
 constexpr CommandSpec kCommands[] = {
     {"fmtc", Command::kFormatText, "VALUE FORMAT [WIDTH [DECIMALS]]", "format text",
+     R"(Format text: the character value
+.I VALUE
+through the format
+.IR FORMAT .)",
      take_conversion},
     {"fmtn", Command::kFormatNumber, "VALUE FORMAT [WIDTH [DECIMALS]]", "format a number",
+     R"(Format a number:
+.I VALUE
+is read as a decimal or scientific number, as the engine reads numbers (an
+underflow such as 1e\-400 is 0), and written through
+.IR FORMAT .)",
      take_conversion},
     {"readc", Command::kReadText, "VALUE INFORMAT [WIDTH [DECIMALS]]", "read text",
+     R"(Read text: the characters
+.I VALUE
+through the character informat
+.IR INFORMAT .)",
      take_conversion},
     {"readn", Command::kReadNumber, "VALUE INFORMAT [WIDTH [DECIMALS]]", "read a number",
+     R"(Read a number: the characters
+.I VALUE
+through the numeric informat
+.IR INFORMAT ;
+the number is printed in its shortest form that reads back the same: plain
+digits for magnitudes from 1e\-6 to below 1e17, beyond that the shorter of
+plain digits and exponent form.)",
      take_conversion},
     {"info", Command::kInfo, "[MODULE]",
      "show the module's build ID, digest,\n"
      "image block, entry list, descriptor\n"
      "and version record",
+     R"(Show the module file's GNU build ID and SHA\-256 digest, then what a host
+reads when it loads the module: the image block, the entry list, the
+descriptor, the function table and the version record.
+.I MODULE
+takes the place of
+.BR \-\-module .)",
      take_module},
     {"check", Command::kCheck, "[MODULE]", "run the known-answer checks; exit 1\nwhen one fails",
+     R"(Run the known\-answer checks kept in
+.BR qvohost :
+a few dozen calls that cover each function's main paths (suffixes and
+alignment, width and decimals arguments, a staged and a cut result, each kind
+of informat, a refused argument), so that an operator can check a module where
+it is deployed.
+Prints a line for each check that fails, then
+.IR N " passed, " M " failed" ;
+the exit status is 1 when one fails.
+.I MODULE
+takes the place of
+.BR \-\-module .)",
      take_module},
-    {"help", Command::kHelp, "", "print this text", nullptr},
+    {"help", Command::kHelp, "", "print this text",
+     R"(Print the usage text, as
+.B \-\-help
+does.)",
+     nullptr},
 };
 
 void set_maxlen(Parse& p, const std::string& text) {
@@ -156,12 +201,27 @@ void set_invalid(Parse& p, const std::string& text) {
 
 constexpr OptionSpec kOptions[] = {
     {'h', "help", nullptr, "print this text and exit",
+     R"(Print the usage text and exit.
+Of
+.B \-\-help
+and
+.BR \-\-version ,
+the first given is done.)",
      [](Parse& p, const std::string&) { p.only = p.only.value_or(Command::kHelp); }},
     {'\0', "version", nullptr,
      "print qvohost's version, then the module's release\n"
      "and GNU build ID; with no module file, where it was\n"
      "looked for (exit 3 when a module file is there and\n"
      "cannot be loaded)",
+     R"(Print the version of
+.BR qvohost ,
+then the module's path, the GNU build ID of its file and the release its
+version record names.
+When there is no module file, the second line says where it was looked for
+(\fBmodule\ \ \ none: no file \(aq\fIPATH\fB\(aq (beside the command)\fR)
+and the exit status is 0.
+When a module file is there and cannot be loaded, the first line is still
+printed and the reason follows on standard error, with exit status 3.)",
      [](Parse& p, const std::string&) { p.only = p.only.value_or(Command::kVersion); }},
     {'\0', "module", "PATH",
      "the module to load (a PATH without / is in the\n"
@@ -169,40 +229,102 @@ constexpr OptionSpec kOptions[] = {
      "else qvowupif.so beside this command when there,\n"
      "else qvowupif.so in the installed module folder,\n" QVO_MODULE_FROM_BIN
      " from this command's folder",
+     R"(The module to load.
+A
+.I PATH
+without
+.B /
+names the file in the current folder, never one on the library path.
+Without this option the module is found as
+.B FILES
+describes.)",
      set_module},
-    {'\0', "maxlen", "N", "the longest result accepted (default 32767)", set_maxlen},
+    {'\0', "maxlen", "N", "the longest result accepted (default 32767)",
+     "The longest result accepted, from 0 to 2147483647 bytes (default 32767).", set_maxlen},
     {'z', "zero-terminated", nullptr, "values and results end with a NUL, not a newline",
+     R"(Values read from standard input and results end with a NUL instead of a
+newline, as in other tools that take this option, for data whose results may
+hold any byte.)",
      [](Parse& p, const std::string&) { p.options.zero_terminated = true; }},
     {'\0', "fixed-buffer", nullptr, "a result area of maxlen bytes with no pool behind it",
+     R"(A result area of exactly
+.B \-\-maxlen
+bytes with no memory pool behind it.)",
      [](Parse& p, const std::string&) { p.options.fixed_buffer = true; }},
     {'\0', "keep-handles", nullptr,
      "call mode other than \"x\": formats are not released\n"
      "per call",
+     R"(Call the functions in a mode other than \(lqx\(rq: formats are not released
+after each call.)",
      [](Parse& p, const std::string&) { p.options.keep_handles = true; }},
     {'\0', "locale-routines", nullptr,
      "case translation through the host's routines, not\n"
      "tables",
+     "Translate case through the host's routines rather than its tables.",
      [](Parse& p, const std::string&) { p.options.locale_routines = true; }},
     {'\0', "show", nullptr, "print the result in brackets, with the status",
+     R"(Print the result in brackets, followed by the status the function returned,
+and
+.B cut
+after it when the result lost data
+.RB ( "[****] status=0 cut" ).
+It does not go with the field options.)",
      [](Parse& p, const std::string&) { p.options.show = true; }},
     {'d', "delimiter", "X",
      "fields are delimited by the byte X (a tab works),\n"
      "not by blanks",
+     R"(Fields are delimited by the byte
+.I X
+(a tab works), not separated by blanks; with
+.BR \-\-csv ,
+the delimiter of CSV fields.)",
      set_delimiter},
     {'\0', "csv", nullptr,
      "fields as CSV writes them, delimited by commas or\n"
      "by -d: a quoted field may hold delimiters, line ends\n"
      "and quotes (doubled)",
+     R"(Fields as CSV writes them: delimited by commas (or by
+.BR \-d ),
+a quoted field may hold delimiters, line ends and doubled quotes, and a
+result that needs quotes is written in them.)",
      [](Parse& p, const std::string&) { p.options.csv = true; }},
     {'\0', "field", "FIELDS",
      "convert these fields of each line: N, N-M, N-, -M,\n"
      "lists of them (1,3-5); default 1 with -d or --csv",
+     R"(The fields to convert, numbered from 1:
+.IR N ,
+.IR N \- M ,
+.IR N \-,
+.RI \- M ,
+or
+.B \-
+for every field, in a list separated by commas
+.RB ( 1,3\-5 );
+field 1 when not given.)",
      set_fields},
-    {'\0', "header", "N", "pass the first N lines (default 1) unchanged", set_header, true},
+    {'\0', "header", "N", "pass the first N lines (default 1) unchanged",
+     R"(Pass the first
+.I N
+lines (1 when
+.BI = N
+is not given) on unchanged.
+The value is never the next argument.)",
+     set_header, true},
     {'\0', "invalid", "MODE",
      "what a value that fails or is cut does: fail (said,\n"
      "exit 1; the default), abort (stop there, exit 1),\n"
      "warn (said, exit 0) or ignore (not said, exit 0)",
+     R"(What a value that fails or is cut does, and a line of fields that is not
+converted:
+.B fail
+(the default) says it and goes on, exit status 1;
+.B abort
+says it and stops there, the results of the lines before it written, exit
+status 1;
+.B warn
+says it and goes on, exit status 0;
+.B ignore
+says nothing, not even the closing count, exit status 0.)",
      set_invalid},
 };
 
@@ -353,55 +475,6 @@ void check_fields(const Options& o) {
   }
 }
 
-// Appends `summary` from column `column`, its later lines indented to it.
-void append_summary(std::string& out, std::string_view summary, size_t column) {
-  size_t start = 0;
-  while (true) {
-    const size_t end = summary.find('\n', start);
-    out.append(summary.substr(start, end - start));
-    out += '\n';
-    if (end == std::string_view::npos) return;
-    out.append(column, ' ');
-    start = end + 1;
-  }
-}
-
-void append_column(std::string& out, const std::string& left, std::string_view summary,
-                   size_t column) {
-  out += left;
-  out.append(left.size() < column ? column - left.size() : 1, ' ');
-  append_summary(out, summary, column);
-}
-
-std::string commands_text() {
-  constexpr size_t kColumn = 43;
-  std::string out = "Commands:\n";
-  for (const auto& c : kCommands) {
-    std::string left = std::string("  ") + c.name;
-    if (*c.operands != '\0') left += std::string(" ") + c.operands;
-    append_column(out, left, c.summary, kColumn);
-  }
-  return out;
-}
-
-std::string options_text() {
-  constexpr size_t kColumn = 27;
-  std::string out = "Options:\n";
-  for (const auto& o : kOptions) {
-    std::string left = o.short_name != '\0' ? std::string("  -") + o.short_name + ", " : "      ";
-    left += std::string("--") + o.long_name;
-    if (o.value_name != nullptr) {
-      left +=
-          std::string(o.value_optional ? "[=" : "=") + o.value_name + (o.value_optional ? "]" : "");
-    }
-    append_column(out, left, o.summary, kColumn);
-  }
-  append_column(out, "  --",
-                "end the options: later arguments are operands,\neven when they begin with -",
-                kColumn);
-  return out;
-}
-
 }  // namespace
 
 Options parse_options(const std::vector<std::string>& args) {
@@ -432,97 +505,25 @@ Options parse_options(const std::vector<std::string>& args) {
   return p.options;
 }
 
-std::string usage_text() {
-  std::string text =
-      "usage: qvohost [OPTION]... COMMAND [ARG]...\n"
-      "Runs the functions of a qvowupif module the way the QVO host does.\n\n";
-  text += commands_text();
-  text += "\n";
-  text += options_text();
-  text += R"(
---module PATH and --maxlen N work as well, and so does any unambiguous
-beginning of a long option's name (--max=100). An option's value is given
-once. - alone and a number that begins with - (-1.5, -inf) are operands; any
-other argument that begins with a single - holds short options.
+std::vector<CommandText> command_texts() {
+  std::vector<CommandText> texts;
+  for (const auto& c : kCommands) texts.push_back({c.name, c.operands, c.summary, c.manual});
+  return texts;
+}
 
-A VALUE of - reads standard input: one value a line, one result a line. A CR
-right before the newline is dropped. A line that fails is reported on standard
-error with its number and gives an empty line; the stream goes on. A value
-longer than 2147483647 bytes is refused (a line: while it is read). A result
-that holds a newline fails: use -z. With -z values and results end with a NUL,
-no CR is dropped, and a result that holds a NUL fails. Results are written
-whenever no more input is waiting, so a program that writes a value and waits
-for its result gets it. A read or write error ends the stream, with the
-system's reason; a closed standard input, output or error stays closed.
-
-With -d, --csv or --field the values are fields of the lines: the fields that
---field names (default 1) are converted in place and every other byte passes
-on unchanged, line ends too. Without -d or --csv fields are separated by
-blanks. --csv reads quoted fields, which may hold delimiters, doubled quotes
-and line ends, and quotes a result that holds the delimiter, a quote or a line
-end; with -d alone such a result is refused. A field that fails, and a line
-with fewer fields than named, pass on unchanged and are said with the line
-(where the record begins) and the field. A VALUE operand is one line. To
-convert several fields differently, pipe one qvohost run into the next.
-fmtn takes an empty value, blanks or . as a missing value, as readn reads them.
-
-A value that fails or is cut is said on standard error, at most ten of a kind,
-then only counted, and a stream ends with a line that counts them ("3 of 500
-values failed"). --invalid=abort stops at the first, with the lines before it
-written; warn says them and exits 0; ignore says nothing and exits 0.
-
-FORMAT and INFORMAT are [$]NAME[WIDTH][.[DECIMALS]][-L|-R|-C], in either case
-(F8.2, $char9.-r); fmtc and readc put a $ in front of a name without one. What
-the module reads otherwise than written (a numeric name under fmtc or readc, a
-suffix that means nothing) is said once, before any value.
-
-WIDTH and DECIMALS are truncated toward zero; nan, a magnitude above
-2147483647 or -1 once truncated is taken as not given, and a negative one gives
-way to the name's: said once, before any value. The format, width and decimals
-are checked before any input is read.
-
-A result cut to --maxlen, a digit format without a width that writes fewer
-digits than the value's encoding holds, or a value an informat reads only in
-part, is still printed, with a warning on standard error (with the line number
-when streaming): the full and the accepted length, and what to change
-(--maxlen, where the module then gives more room, or a width in the name). It
-counts as a failed value. So does a number that does not fit its format:
-asterisks, or for F and Z a text that reads back as another value than the
-number rounded to the format's decimals; --show adds "cut" to its status.
-
-info and check first load the module on trial in a qvohost process of their
-own: a module that crashes, exits or hangs while it loads is reported, exit 3.
-The trial's time limit is 10 seconds, or $QVO_TRIAL_TIMEOUT seconds; a trial
-that cannot run is said, and the module loaded without one. The conversions
-and --version load it directly: a crash or exit while it loads is said, exit 3.
-What the module prints while it loads goes to standard error.
-Loading a module needs /proc. A library the module needs must be on the
-library path: $ORIGIN in its run path does not name its folder.
-
-Texts from outside qvohost (values, names, paths, the module's texts) are
-shown in single quotes; a byte outside printable ASCII is escaped (\n, \r, \t,
-else \xHH, bytes above 0x7F too), and so are the quote and the backslash.
-
-Examples:
-  qvohost fmtc AB '$HEX4.'            # 4142
-  qvohost fmtc AB '$HEX.'             # 41, and a warning: no width, as many
-                                      # digits as bytes
-  qvohost fmtn 3.14159 F8.2           #     3.14
-  qvohost readc 4142 '$HEX4.'         # AB
-  qvohost readn ' 12.5' F8.           # 12.5
-  qvohost fmtc -- --abc '$CHAR'       # --abc
-  printf '1.5\n2.25\n' | qvohost fmtn - 10.2
-  qvohost --csv --header --field=2 fmtn - 10.2 <prices.csv
-
-Exit status: 0 done; 1 a check failed, a value or argument was refused or a
-result was cut (unless --invalid is warn or ignore; streaming: some line or
-field failed or was cut, a line of fields was too short, standard input could
-not be read, or an argument was refused before any input was read), the
-results could not be written, or the run failed otherwise; 2 the command line
-is wrong; 3 the module could not be loaded (or crashed, exited or overran the
-trial's time limit while it loaded).
-)";
-  return text;
+std::vector<OptionText> option_texts() {
+  std::vector<OptionText> texts;
+  for (const auto& o : kOptions) {
+    texts.push_back(
+        {o.short_name, o.long_name, o.value_name, o.value_optional, o.summary, o.manual});
+  }
+  // "--" is no entry of the table, which parse_options reads itself.
+  texts.push_back({'\0', "", nullptr, false,
+                   "end the options: later arguments are operands,\neven when they begin with -",
+                   R"(End the options: the arguments after it are operands, even when they begin
+with
+.BR \- .)"});
+  return texts;
 }
 
 }  // namespace qvohost

@@ -66,7 +66,25 @@ class UsageError : public std::runtime_error {
 // short option (-1.5), is an operand. --help and --version ask for nothing
 // else, so operands beside them are not checked.
 Options parse_options(const std::vector<std::string>& args);
-// The --help text; every line fits 80 columns.
-std::string usage_text();
+// What --help and the manual page say of each command and option, from the
+// tables that parse them, in their order. `summary` is plain text for
+// --help, its lines after the first indented under it; `manual` is roff for
+// the manual page, or null where the summary says all.
+struct CommandText {
+  const char* name;
+  const char* operands;  // "VALUE FORMAT [WIDTH [DECIMALS]]"; empty: none
+  const char* summary;
+  const char* manual;
+};
+struct OptionText {
+  char short_name;         // '\0': long form only
+  const char* long_name;   // without the leading "--"; empty for "--" itself
+  const char* value_name;  // null: the option takes no value
+  bool value_optional;     // --name alone, or --name=value
+  const char* summary;
+  const char* manual;
+};
+std::vector<CommandText> command_texts();
+std::vector<OptionText> option_texts();  // the last is "--", which ends the options
 
 }  // namespace qvohost

@@ -88,8 +88,7 @@ done
 for o in "${options[@]}"; do
   has_tag OPTIONS "$o" || problem "OPTIONS lacks '$o'"
 done
-mapfile -t statuses < <("$qvohost" --help | sed -n '/^Exit status:/,/^$/p' |
-                        grep -oE '(: |; )[0-9] ' | tr -dc '0-9\n')
+mapfile -t statuses < <(help_tags "Exit status:")
 ((${#statuses[@]} >= 4)) || problem "--help lists exit statuses '${statuses[*]}'"
 for s in "${statuses[@]}"; do
   has_tag "EXIT STATUS" "$s" || problem "EXIT STATUS lacks $s"

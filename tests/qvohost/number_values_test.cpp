@@ -1,6 +1,7 @@
-// qvohost's reading of a number's text: correctly rounded as from_chars reads
-// it, whichever path a text takes, with the engine's reading of a leading
-// "+" and of a number too small for a double.
+// The number values fmtn takes: read correctly rounded as from_chars reads
+// them, whichever path a text takes, with the engine's reading of a leading
+// "+" and of a number too small for a double; the texts the informats read as
+// a missing value; and why a text that is no number is refused.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -13,9 +14,12 @@
 #include <string>
 
 #include "devhost/qvohost/numbers.h"
+#include "tests/qvohost/command.h"
 
-namespace qvohost {
+namespace qvohost_test {
 namespace {
+
+using qvohost::parse_double;
 
 uint64_t bits(double v) {
   uint64_t b = 0;
@@ -32,13 +36,13 @@ std::optional<double> reference(const std::string& text) {
   return value;
 }
 
-struct Case {
+struct Reading {
   std::string text;
   std::optional<double> value;  // compared bit for bit
 };
 
 TEST(ParseDouble, EdgesOfTheExactPathReadAsTheLibraryReadsThem) {
-  const Case cases[] = {
+  const Reading cases[] = {
       {"0", 0.0},
       {"-0", -0.0},
       {"-0.000", -0.0},
@@ -81,7 +85,7 @@ TEST(ParseDouble, EdgesOfTheExactPathReadAsTheLibraryReadsThem) {
       {"1..5", std::nullopt},
       {"0x10", std::nullopt},
   };
-  for (const Case& c : cases) {
+  for (const Reading& c : cases) {
     const std::optional<double> got = parse_double(c.text);
     ASSERT_EQ(got.has_value(), c.value.has_value()) << "'" << c.text << "'";
     if (got) EXPECT_EQ(bits(*got), bits(*c.value)) << "'" << c.text << "' read as " << *got;
@@ -117,5 +121,70 @@ TEST(ParseDouble, GeneratedTextsMatchTheLibraryBitForBit) {
   EXPECT_GT(checked, 150000);
 }
 
+TEST(MissingValuesTest, AreWhatTheInformatsReadAsMissing) {
+  for (const char* missing : {"", " ", "   ", ".", " . ", "nan"}) {
+    SCOPED_TRACE(missing);
+    const auto value = qvohost::parse_number_value(missing);
+    ASSERT_TRUE(value.has_value());
+    EXPECT_TRUE(std::isnan(*value));
+  }
+  for (const char* missing : {"", "  ", ".", "  .  "}) {
+    EXPECT_TRUE(qvohost::is_missing_value(missing)) << missing;
+  }
+  for (const char* number : {"0", "..", ". 5", "\t", "-.", "+."}) {
+    SCOPED_TRACE(number);
+    EXPECT_FALSE(qvohost::is_missing_value(number));
+  }
+  for (const char* refused : {"..", ". 5", "\t", "-.", "+.", "x"}) {
+    SCOPED_TRACE(refused);
+    EXPECT_FALSE(qvohost::parse_number_value(refused).has_value());
+    EXPECT_STREQ(qvohost::number_value_fault(refused), "not a number");
+  }
+}
+
+// Numbers are read as the engine's informat reads them.
+TEST(QvohostTest, NumbersReadAsTheEngineReadsThem) {
+  const Case cases[] = {
+      {{"fmtn", "1e-400", "F"}, 0, "           0\n", ""},
+      {{"fmtn", "-1e-400", "F4.1"}, 0, " 0.0\n", ""},
+      {{"fmtn", "1e308", "E10."}, 0, " 1.00E+308\n", ""},
+      {{"fmtn", "inf", "F4."}, 0, "   I\n", ""},
+      {{"fmtn", "1e400", "F"}, 1, "", "invalid number value '1e400'"},
+      // Blanks around the number are allowed; blanks alone are a missing value.
+      {{"fmtn", " 1", "F4.1"}, 0, " 1.0\n", ""},
+      {{"fmtn", "  -2.5e1  ", "F6.1"}, 0, " -25.0\n", ""},
+      {{"fmtn", " inf ", "F4."}, 0, "   I\n", ""},
+      {{"fmtn", "   ", "F"}, 0, "           .\n", ""},
+      {{"fmtn", "\t1", "F"}, 1, "", "invalid number value '\\t1'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    check(c, qvohost(c.args));
+  }
+}
+
+// A number value is refused with what is wrong with it.
+TEST(QvohostMessages, NumberValuesSayWhyTheyAreRefused) {
+  const Case cases[] = {
+      // Empty, blanks and a point are missing values, as the informats read them.
+      {{"fmtn", "", "F"}, 0, "           .\n", ""},
+      {{"fmtn", "   ", "F"}, 0, "           .\n", ""},
+      {{"fmtn", " . ", "F4."}, 0, "   .\n", ""},
+      {{"fmtn", "..", "F"}, 1, "", "qvohost: invalid number value '..': not a number\n"},
+      {{"fmtn", "1e400", "F"},
+       1,
+       "",
+       "qvohost: invalid number value '1e400': out of range: beyond the largest double\n"},
+      {{"fmtn", " -1.8e308 ", "F"},
+       1,
+       "",
+       "qvohost: invalid number value ' -1.8e308 ': out of range: beyond the largest double\n"},
+      {{"fmtn", "1e", "F"}, 1, "", "qvohost: invalid number value '1e': not a number\n"},
+      {{"fmtn", "1 2", "F"}, 1, "", "qvohost: invalid number value '1 2': not a number\n"},
+      {{"fmtn", "nan", "F4."}, 0, "   .\n", ""},
+  };
+  check_all(cases);
+}
+
 }  // namespace
-}  // namespace qvohost
+}  // namespace qvohost_test

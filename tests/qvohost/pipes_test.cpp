@@ -1,6 +1,6 @@
 // qvohost in pipelines: standard descriptors the shell closed, results that
-// cannot be written, and results handed on while the writer of the values
-// keeps the pipe open.
+// cannot be written and input that cannot be read, and results handed on
+// while the writer of the values keeps the pipe open.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -23,9 +23,10 @@
 
 #include "devhost/loader/loader.h"
 #include "devhost/runtime/host.h"
+#include "tests/qvohost/command.h"
 #include "tests/support/run_command.h"
 
-namespace e2e {
+namespace qvohost_test {
 namespace {
 
 using std::chrono::steady_clock;
@@ -328,5 +329,35 @@ TEST(QvohostPipesTest, ValuesSplitAcrossPipeReads) {
   EXPECT_EQ(child.wait(), 0);
 }
 
+// Results that cannot be written and standard input that cannot be read fail
+// the run; neither may pass for success.
+TEST(QvohostTest, UnwritableOutputAndUnreadableInputFail) {
+  const std::string full = "qvohost: cannot write the results: No space left on device\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    testsupport::Redirect redirect;
+    std::string err;
+  } cases[] = {
+      {{"fmtc", "AB", "$HEX8."}, "", {"", "/dev/full"}, full},
+      {{"readn", "1", "F8."}, "", {"", "/dev/full"}, full},
+      {{"--help"}, "", {"", "/dev/full"}, full},
+      {{"--version"}, "", {"", "/dev/full"}, full},
+      {{"info", QVO_MODULE_PATH}, "", {"", "/dev/full"}, full},
+      {{"fmtc", "-", "$HEX4."}, "AB\n", {"", "/dev/full"}, full},
+      {{"fmtn", "-", "F8.2"},
+       "",
+       {"/", ""},
+       "qvohost: cannot read standard input: Is a directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const Process r = testsupport::run_command(
+        QVOHOST_PATH, c.args, c.input, testsupport::environment_with_module(""), c.redirect);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
 }  // namespace
-}  // namespace e2e
+}  // namespace qvohost_test

@@ -1,25 +1,82 @@
-// qvohost's stream of values, driven in process: NUL-terminated values and
-// results, values over the length limit (made small here) refused while
-// read, and the carriage return before a newline.
+// The stream of values on standard input: a result line for each value, bad
+// lines named by their number, NUL-terminated values and results under -z,
+// values over the length limit (made small in process) refused while read,
+// the carriage return before a newline, and an input left non-blocking.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "devhost/qvohost/stream.h"
+#include "tests/qvohost/command.h"
 #include "tests/support/stream_capture.h"
 
+namespace qvohost_test {
 namespace {
+
+TEST(QvohostTest, StreamsStandardInputAndReportsBadLines) {
+  const Process r = qvohost({"readc", "-", "$HEX"}, "4142\nzz\n\n43\r\n44");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "AB\n\n\nC\nD\n");  // a failed line gives an empty line
+  EXPECT_EQ(r.err,
+            "qvohost: line 2: cannot read value 'zz' with informat '$HEX': byte 1 'z' is not a "
+            "hexadecimal digit\n"
+            "qvohost: 1 of 5 values failed\n");
+
+  const Process n = qvohost({"--show", "fmtn", "-", "F6.1"}, "1\n-2.25\nx\n");
+  EXPECT_EQ(n.exit_code, 1);
+  EXPECT_EQ(n.out, "[   1.0] status=0\n[  -2.3] status=0\n[] not passed to the module\n");
+  EXPECT_EQ(n.err,
+            "qvohost: line 3: invalid number value 'x': not a number\n"
+            "qvohost: 1 of 3 values failed\n");
+
+  const Process ok = qvohost({"readn", "-", "E10."}, "1\n2.5\n-3e2\n");
+  EXPECT_EQ(ok.exit_code, 0);
+  EXPECT_EQ(ok.out, "1\n2.5\n-300\n");
+  EXPECT_EQ(ok.err, "");
+}
+
+// In line mode a result holding a newline would split: it is withheld as a
+// failed value; the lines still match the input. A single value prints whole.
+TEST(QvohostTest, ResultsHoldingANewline) {
+  const Process r = qvohost({"readc", "-", "$HEX"}, "0A41\n42\n");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "\nB\n");
+  EXPECT_EQ(r.err,
+            "qvohost: line 1: result not printed: it holds a newline (byte 1 of 2); -z ends values "
+            "and results with a NUL instead\n"
+            "qvohost: 1 of 2 values failed\n");
+  const Process show = qvohost({"--show", "readc", "-", "$HEX"}, "0A41\n");
+  EXPECT_EQ(show.out, "[] status=0 not printed\n");
+
+  const Process single = qvohost({"readc", "0A41", "$HEX"});
+  EXPECT_EQ(single.exit_code, 0);
+  EXPECT_EQ(single.out, "\nA\n");
+
+  // With -z the same values pass, each result ended by a NUL; a NUL in a
+  // result is what fails there. No CR is dropped.
+  using namespace std::string_literals;
+  const Process z = qvohost({"-z", "readc", "-", "$HEX"}, "0A41\0\x34\x32\r\0"s + "0041\0"s);
+  EXPECT_EQ(z.exit_code, 1);
+  EXPECT_EQ(z.out, "\nA\0\0\0"s);
+  EXPECT_NE(z.err.find("qvohost: line 2: cannot read value '42\\r'"), std::string::npos) << z.err;
+  EXPECT_NE(z.err.find("qvohost: line 3: result not printed: it holds a NUL"), std::string::npos)
+      << z.err;
+  const Process zok = qvohost({"--zero-terminated", "fmtc", "-", "$HEX4."}, "AB\0CD"s);
+  EXPECT_EQ(zok.exit_code, 0);
+  EXPECT_EQ(zok.out,
+            "4142\0"
+            "4344\0"s);
+}
 
 using testsupport::MemoryOut;
 using testsupport::Streamed;
 
-Streamed stream(qvohost::Command command, const char* format, std::string input,
+Streamed stream(qvohost::Command command, const char* format, const std::string& input,
                 const qvohost::StreamSettings& settings) {
   qvohost::Options options;
   options.command = command;
@@ -135,3 +192,4 @@ TEST(QvohostStream, ANonBlockingInputIsWaitedFor) {
 }
 
 }  // namespace
+}  // namespace qvohost_test

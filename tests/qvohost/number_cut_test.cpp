@@ -1,6 +1,8 @@
 // A number whose text says less than its format promises is said to be cut;
 // one that reads back as the number rounded to the format's decimals is not,
 // however it is written.
+#include "devhost/qvohost/number_cut.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "devhost/qvohost/number_cut.h"
-#include "tests/support/run_command.h"
+#include "tests/qvohost/command.h"
 
-namespace e2e {
+namespace qvohost_test {
 namespace {
 
 using qvohost::NumberPromise;
@@ -92,13 +93,6 @@ TEST(NumberCutTest, FixedPointIsPromisedByFAndZOnly) {
   EXPECT_EQ(qvohost::number_promise("HEX"), kOther);
 }
 
-using Process = testsupport::Exit;
-
-Process qvohost(const std::vector<std::string>& args, const std::string& input = "") {
-  return testsupport::run_command(QVOHOST_PATH, args, input,
-                                  testsupport::environment_with_module(""));
-}
-
 // Through qvohost: the result as the engine wrote it, the message once per
 // value, exit 1; an exact result says nothing.
 TEST(NumberCutTest, QvohostSaysACutNumberAndExitsOne) {
@@ -159,4 +153,4 @@ TEST(NumberCutTest, QvohostSaysACutNumberAndExitsOne) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace qvohost_test

@@ -1,14 +1,15 @@
 // A format or informat name that the module reads otherwise than written is
 // said once per run, before any value; the module's reading stays as it is.
+#include "devhost/qvohost/name_notes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "devhost/qvohost/name_notes.h"
-#include "tests/support/run_command.h"
+#include "tests/qvohost/command.h"
 
-namespace e2e {
+namespace qvohost_test {
 namespace {
 
 using qvohost::Command;
@@ -88,13 +89,6 @@ TEST(NameNotesTest, WhatTheModuleDoesNotReadIsSaid) {
   }
 }
 
-using Process = testsupport::Exit;
-
-Process qvohost(const std::vector<std::string>& args, const std::string& input = "") {
-  return testsupport::run_command(QVOHOST_PATH, args, input,
-                                  testsupport::environment_with_module(""));
-}
-
 // Through qvohost: the notes once, before any result; the results as the
 // module reads the name, exit status unchanged.
 TEST(NameNotesTest, QvohostSaysThemOnceAndConvertsAsBefore) {
@@ -140,4 +134,4 @@ TEST(NameNotesTest, QvohostSaysThemOnceAndConvertsAsBefore) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace qvohost_test

@@ -1,5 +1,6 @@
-// Where qvohost takes its module from, and what it says when it cannot load
-// it: a copy of qvohost in a folder of its own, with files beside it.
+// Where qvohost takes its module from (--module, then $QVO_MODULE, then the
+// module beside it, then the installed module folder), and what it says when
+// it cannot load it: the path, where the path came from and why, exit 3.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,14 +10,84 @@
 #include <vector>
 
 #include "devhost/loader/elf_file.h"
-#include "tests/support/run_command.h"
+#include "tests/qvohost/command.h"
+#include "tests/support/elf_patch.h"
 
-namespace e2e {
+namespace qvohost_test {
 namespace {
 
 namespace fs = std::filesystem;
 
-using Process = testsupport::Exit;
+using testsupport::Exit;
+
+TEST(QvohostTest, FindsTheModule) {
+  // Beside the executable by default, QVO_MODULE over that, --module over both.
+  EXPECT_EQ(qvohost({"fmtc", "a", "$HEX2."}).out, "61\n");
+  EXPECT_EQ(qvohost({"fmtc", "a", "$HEX2."}, "", BROKEN_NO_DESCRIPTOR_PATH).exit_code, 3);
+  EXPECT_EQ(
+      qvohost({"--module", QVO_MODULE_PATH, "fmtc", "a", "$HEX2."}, "", BROKEN_NO_DESCRIPTOR_PATH)
+          .out,
+      "61\n");
+  EXPECT_EQ(qvohost({"fmtc", "a", "$HEX2.", std::string("--module=") + QVO_MODULE_PATH}, "",
+                    BROKEN_NO_DESCRIPTOR_PATH)
+                .out,
+            "61\n");
+}
+
+class QvohostBadInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "qvohost-bad-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  fs::path file(const std::string& name, const std::string& bytes) {
+    fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(QvohostBadInput, ModulesItCannotLoad) {
+  std::string elf32(64, '\0');
+  elf32.replace(0, 7,
+                "\x7f"
+                "ELF\x01\x01\x01");
+  const struct {
+    std::string path;
+    std::string says;  // what the message names, beyond the path
+  } cases[] = {
+      {(dir_ / "absent.so").string(), "No such file or directory"},
+      {dir_.string(), "Is a directory"},
+      {file("empty.so", "").string(), "not a shared object"},
+      {file("text.so", "this is not a module\n").string(), "not a shared object"},
+      {file("elf32.so", elf32).string(), "not a shared object"},
+      // Cut after the headers: its segments reach past the end of the file.
+      {file("truncated.so", testsupport::slurp(QVO_MODULE_PATH).substr(0, 4096)).string(), ""},
+      // One field changed: the dynamic loader would fault mapping these.
+      {file("retyped.so", testsupport::with_first_load_retyped(QVO_MODULE_PATH)).string(),
+       "a malformed shared object"},
+      {file("dynamic.so", testsupport::with_dynamic_moved_out(QVO_MODULE_PATH)).string(),
+       "a malformed shared object"},
+      {FOREIGN_MODULE_PATH, "no entry point"},
+      {QVOHOST_PATH, "the dynamic loader refused it"},  // an executable, not a module
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Exit r = qvohost({"--module", c.path, "fmtc", "a", "$F"});
+    expect_failure(r, 3, "cannot load the module '" + c.path + "' (from the command line): ");
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    expect_failure(qvohost({"info", c.path}), 3, c.says);
+  }
+}
 
 enum class Fault { kAbsent, kDirectory, kNotAModule, kUnreadable };
 
@@ -50,6 +121,10 @@ class ModulePathTest : public ::testing::Test {
 
   fs::path dir_;
 };
+
+// dlopen would expand "$ORIGIN" to the folder of qvohost, where a file cut
+// short lies: qvohost loads, and names, the whole module in the folder
+// literally named "$ORIGIN".
 
 // dlopen would expand "$ORIGIN" to the folder of qvohost, where a file cut
 // short lies: qvohost loads, and names, the whole module in the folder
@@ -154,4 +229,4 @@ TEST_F(ModulePathTest, AnUnreadableModuleGivesTheSystemsReason) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace qvohost_test

@@ -9,7 +9,7 @@
 
 #include "tests/support/run_command.h"
 
-namespace e2e {
+namespace qvohost_test {
 namespace {
 
 testsupport::Exit qvohost_check(const std::vector<std::string>& args) {
@@ -88,4 +88,4 @@ TEST(QvohostCheckTest, LoadErrorsAndUsage) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace qvohost_test

@@ -1,6 +1,7 @@
-// Texts from outside qvohost (a path, a value, the module's own texts) reach
-// its output and messages only quoted: no control byte, no byte above 0x7F,
-// and so no forged line and no terminal escape.
+// How qvohost's messages name what went wrong, with the exit status that
+// goes with it; and how texts from outside qvohost (a path, a value, the
+// module's own texts) reach its output and messages only quoted: no control
+// byte, no byte above 0x7F, and so no forged line and no terminal escape.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,17 +12,75 @@
 #include <vector>
 
 #include "devhost/qvohost/quote.h"
-#include "tests/support/run_command.h"
+#include "tests/qvohost/command.h"
 
-namespace e2e {
+namespace qvohost_test {
 namespace {
 
 namespace fs = std::filesystem;
 
-using Process = testsupport::Exit;
+TEST(QvohostTest, ErrorsAreNamedAndExitNonzero) {
+  const Case cases[] = {
+      {{"fmtn", "1", "F", "99999"}, 1, "", "invalid width argument '99999'"},
+      {{"fmtn", "1", "F", "5", "6"}, 1, "", "invalid decimals argument '6'"},
+      {{"fmtc", "AB", "$NOSUCH"}, 1, "", "invalid format argument '$NOSUCH'"},
+      {{"readn", "1", "$HEX"}, 1, "", "invalid informat argument '$HEX'"},
+      {{"readc", "4G", "$HEX"}, 1, "", "cannot read value '4G' with informat '$HEX'"},
+      {{"readn", "abc", "F8."}, 1, "", "cannot read value 'abc'"},
+      {{"--show", "readc", "4G", "$HEX"}, 1, "status=0x0001D804 marked=0\n", "'4G'"},
+      {{"fmtn", "abc", "F8."}, 1, "", "invalid number value 'abc'"},
+      {{"fmtn", "1e400", "F8."}, 1, "", "invalid number value '1e400'"},
+      {{"fmtn", "1", "F", "8x"}, 2, "", "malformed width argument '8x': not a number"},
+      {{"fmtn", "1", "F", ""}, 2, "", "malformed width argument"},
+      {{"fmtn", "1", "F", "8", "2.5.1"},
+       2,
+       "",
+       "malformed decimals argument '2.5.1': not a number"},
+      {{"--maxlen", "-1", "fmtc", "a", "$F"},
+       2,
+       "",
+       "invalid --maxlen '-1': not a whole number from 0 to 2147483647"},
+      {{"--maxlen"}, 2, "", "--maxlen needs a value"},
+      {{"fmtc", "a"}, 2, "", "fmtc takes VALUE FORMAT"},
+      {{"frobnicate"}, 2, "", "unknown command 'frobnicate'"},
+      {{"--frobnicate", "fmtc", "a", "$F"},
+       2,
+       "",
+       "unknown option '--frobnicate': a value that begins with - goes after --"},
+      {{}, 2, "", "no command given"},
+      {{"--module", "/nonexistent.so", "fmtc", "a", "$F"}, 3, "", "No such file or directory"},
+      {{"--module", BROKEN_EYECATCHER_PATH, "fmtc", "a", "$F"}, 3, "", "eye-catcher"},
+      {{"--module", BROKEN_WILD_SLOT_PATH, "fmtn", "1", "F8."},
+       3,
+       "",
+       "the function table holds an address outside the module's code"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    check(c, qvohost(c.args));
+  }
+}
 
-Process qvohost(const std::vector<std::string>& args) {
-  return testsupport::run_command(QVOHOST_PATH, args, "", testsupport::environment_with_module(""));
+// Every message shows a user's text the same way: in quotes, control bytes
+// escaped (a NUL does not end it), long texts shortened with their length.
+TEST(QvohostTest, MessagesQuoteValues) {
+  const Case cases[] = {
+      {{"fmtn", "12", "F'8"}, 1, "", "invalid format argument 'F\\'8': no format named 'F\\''"},
+      {{"fmtn", " 1 2 ", "F"}, 1, "", "invalid number value ' 1 2 '"},
+      {{"fmtn", std::string(70, '9') + "x", "F"},
+       1,
+       "",
+       "invalid number value '" + std::string(64, '9') + "'... (71 bytes)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    check(c, qvohost(c.args));
+  }
+  const Process r = qvohost({"readc", "-", "$HEX"}, std::string("a\0b\t'\\\r\n", 8));
+  EXPECT_EQ(r.err,
+            "qvohost: line 1: cannot read value 'a\\x00b\\t\\'\\\\' with informat '$HEX': byte 2 "
+            "'\\x00' is not a hexadecimal digit\n"
+            "qvohost: 1 of 1 values failed\n");
 }
 
 // Lines of printable ASCII, each ended by a newline.
@@ -190,4 +249,4 @@ TEST(QvohostModuleTextsTest, ValuesInFailureLinesAreQuoted) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace qvohost_test

@@ -1,7 +1,7 @@
 // qvohost's trial load of a module, run as a command: it runs wherever
 // qvohost runs, never waits for what the module starts, ends at its time
 // limit and with qvohost; and what a module does while it loads stays out of
-// qvohost's results and its reading of the module.
+// qvohost's results.
 #include <elf.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@
 #include "tests/support/elf_patch.h"
 #include "tests/support/run_command.h"
 
-namespace e2e {
+namespace qvohost_test {
 namespace {
 
 using testsupport::Exit;
@@ -215,24 +215,5 @@ TEST(QvohostTrialTest, WhatTheModulePrintsWhileLoadingStaysOutOfTheResults) {
   }
 }
 
-// A bucket of the module's hash table that no lookup by name reads points
-// far past its symbols: loading never meets it, and info names the module's
-// addresses without it.
-TEST(QvohostTrialTest, InfoNamesAddressesWithoutTrustingTheHashTable) {
-  testsupport::ElfBytes elf(QVO_MODULE_PATH);
-  elf.put(elf.empty_gnu_hash_bucket(), uint32_t{0x40000000});
-  const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_bad_bucket.so";
-  std::ofstream(path, std::ios::binary) << elf.bytes;
-  // What follows the file's digest: the blocks, their names and the version record.
-  const auto blocks = [](const std::string& info) { return info.substr(info.find("entry point")); };
-  const Exit whole = qvohost({"info", QVO_MODULE_PATH});
-  const Exit r = qvohost({"info", path});
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(blocks(r.out), blocks(whole.out));
-  EXPECT_NE(r.out.find("entry point      mcn_main"), std::string::npos);
-  EXPECT_EQ(qvohost({"--module", path, "--version"}).exit_code, 0);
-  (void)std::remove(path.c_str());
-}
-
 }  // namespace
-}  // namespace e2e
+}  // namespace qvohost_test

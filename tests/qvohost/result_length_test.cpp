@@ -7,7 +7,7 @@
 
 #include "tests/support/run_command.h"
 
-namespace e2e {
+namespace qvohost_test {
 namespace {
 
 // qvohost with the module that echoes the value into the area as far as it
@@ -116,4 +116,4 @@ TEST(QvohostResultLengthTest, AModuleThatRaisesMaxlenMadeAFaultyResult) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace qvohost_test
