@@ -28,21 +28,15 @@ struct Routine {
   bool format;         // kind F: decimals may not exceed the width
 };
 
-const Routine kInpc{"fncinpc", [](FNCCALL* c, RETSTG* r, double*) { return fncinpc(c, r); },
-                    false,     false,
-                    false,     false};
-const Routine kInpn{"fncinpn", [](FNCCALL* c, RETSTG*, double* n) { return fncinpn(c, n); },
-                    true,      false,
-                    true,      false};
-const Routine kPutText{"fncput_text", [](FNCCALL* c, RETSTG* r, double*) { return fncput(c, r); },
-                       false,         false,
-                       false,         true};
-const Routine kPutNumber{"fncput_number",
-                         [](FNCCALL* c, RETSTG* r, double*) { return fncput(c, r); },
-                         true,
-                         true,
-                         false,
-                         true};
+int enter_inpc(FNCCALL* call, RETSTG* ret, double* /*number*/) { return fncinpc(call, ret); }
+int enter_inpn(FNCCALL* call, RETSTG* /*ret*/, double* number) { return fncinpn(call, number); }
+int enter_put(FNCCALL* call, RETSTG* ret, double* /*number*/) { return fncput(call, ret); }
+
+// The four entries: label, entry, numeric_name, number_value, number_result, format.
+const Routine kInpc{"fncinpc", enter_inpc, false, false, false, false};
+const Routine kInpn{"fncinpn", enter_inpn, true, false, true, false};
+const Routine kPutText{"fncput_text", enter_put, false, false, false, true};
+const Routine kPutNumber{"fncput_number", enter_put, true, true, false, true};
 
 // gtest names the routine by its label in a failure, not by its bytes.
 void PrintTo(const Routine& routine, std::ostream* os) { *os << routine.label; }
