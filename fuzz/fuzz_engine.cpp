@@ -8,8 +8,9 @@
 // of exactly outlen bytes, so a read or write past either is caught. Each
 // request runs twice, over outputs filled with two different bytes, so that
 // a byte a routine promised to write and did not shows as a difference. What
-// the routines write is checked against plain reference conversions written
-// here, and numbers against the C library's reading of the text.
+// the routines write is checked against plain reference conversions (the
+// encodings the tests share, the decodings written here), and numbers against
+// the C library's reading of the text.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -25,6 +26,7 @@
 
 #include "devhost/engine/engine.h"
 #include "fuzz/fuzz_support.h"
+#include "tests/support/encodings.h"
 
 namespace {
 
@@ -88,34 +90,19 @@ devhost::engine::Context& context() {
 
 // ---- reference conversions ------------------------------------------------
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+using testsupport::kBase64Digits;
+using testsupport::kHexDigits;
 
 std::string encode(std::string_view name, std::string_view in) {
+  std::string bytes(in);
+  if (name == "$F" || name == "$CHAR") return bytes;
+  if (name == "$HEX") return testsupport::hex_of(bytes);
+  if (name == "$OCTAL") return testsupport::octal_of(bytes);
+  if (name == "$BINARY") return testsupport::binary_of(bytes);
+  if (name == "$BASE64X") return testsupport::base64_of(bytes);
+  if (name != "$UPCASE") return {};
   std::string out;
-  if (name == "$F" || name == "$CHAR") return std::string(in);
-  for (const char c : in) {
-    const auto b = static_cast<uint8_t>(c);
-    if (name == "$UPCASE") {
-      out += b >= 'a' && b <= 'z' ? static_cast<char>(b - 32) : static_cast<char>(b);
-    } else if (name == "$HEX") {
-      out += {kHexDigits[b >> 4], kHexDigits[b & 15]};
-    } else if (name == "$OCTAL") {
-      out += {static_cast<char>('0' + (b >> 6)), static_cast<char>('0' + ((b >> 3) & 7)),
-              static_cast<char>('0' + (b & 7))};
-    } else if (name == "$BINARY") {
-      for (int bit = 7; bit >= 0; --bit) out += (b >> bit) & 1 ? '1' : '0';
-    }
-  }
-  if (name != "$BASE64X") return out;
-  for (size_t i = 0; i < in.size(); i += 3) {
-    uint32_t group = 0;
-    const size_t n = std::min<size_t>(3, in.size() - i);
-    for (size_t k = 0; k < 3; ++k) {
-      group = group << 8 | (k < n ? static_cast<uint8_t>(in[i + k]) : 0u);
-    }
-    for (size_t k = 0; k < 4; ++k) out += k <= n ? kBase64[(group >> (18 - 6 * k)) & 63] : '=';
-  }
+  for (const char c : in) out += c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
   return out;
 }
 
@@ -159,14 +146,14 @@ std::optional<std::string> decode_base64(std::string_view text) {
     int pads = 0;
     for (size_t k = 0; k < 4; ++k) {
       const char c = text[i + k];
-      const char* at = c == '\0' ? nullptr : std::strchr(kBase64, c);
+      const char* at = c == '\0' ? nullptr : std::strchr(kBase64Digits, c);
       if (c == '=') {
         if (!last || k < 2) return std::nullopt;
         ++pads;
       } else if (at == nullptr || pads > 0) {
         return std::nullopt;
       }
-      group = group << 6 | (at != nullptr ? static_cast<uint32_t>(at - kBase64) : 0u);
+      group = group << 6 | (at != nullptr ? static_cast<uint32_t>(at - kBase64Digits) : 0u);
     }
     for (int b = 0; b < 3 - pads; ++b) out += static_cast<char>(group >> (16 - 8 * b));
   }

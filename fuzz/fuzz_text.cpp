@@ -11,6 +11,7 @@
 #include "fuzz/fuzz_support.h"
 #include "host/status.h"
 #include "module/exports.h"
+#include "tests/support/text_reference.h"
 
 namespace {
 
@@ -18,46 +19,6 @@ using fuzz::check;
 using fuzz::ExactBytes;
 
 constexpr size_t kMaxText = 300;
-
-// --- reference implementations -------------------------------------------
-
-int ref_strip(const std::string& s) {
-  int n = static_cast<int>(s.size());
-  while (n > 0 && s[static_cast<size_t>(n) - 1] == ' ') --n;
-  return n;
-}
-
-struct Justified {
-  std::string text;
-  int start;
-  int trimmed;
-};
-
-Justified ref_justify(const std::string& s, int mode) {
-  const size_t first = s.find_first_not_of(' ');
-  if (s.empty() || first == std::string::npos) return {s, 0, 0};
-  const size_t last = s.find_last_not_of(' ');
-  const std::string content = s.substr(first, last - first + 1);
-  const int len = static_cast<int>(s.size());
-  const int t = static_cast<int>(content.size());
-  int at = static_cast<int>(first);
-  switch (mode & ~0x20) {
-    case 'L':
-      at = 0;
-      break;
-    case 'R':
-      at = len - t;
-      break;
-    case 'C':
-      at = (len - t) / 2;
-      break;
-    default:
-      return {s, at, t};
-  }
-  std::string out(s.size(), ' ');
-  out.replace(static_cast<size_t>(at), content.size(), content);
-  return {out, at, t};
-}
 
 // --- one case per routine -------------------------------------------------
 
@@ -74,7 +35,7 @@ void strip_case(FuzzedDataProvider& in) {
   if (in.ConsumeBool()) bytes.resize(bytes.size() + in.ConsumeIntegralInRange<size_t>(0, 64), ' ');
   const ExactBytes text(bytes, offset);
   const int got = wzstrip(text.data(), text.size());
-  check(got == ref_strip(text.str()), "wzstrip differs from the reference",
+  check(got == textref::strip(text.str()), "wzstrip differs from the reference",
         "text " + fuzz::hex(text.data(), bytes.size()) + " at offset " + std::to_string(offset) +
             ": got " + std::to_string(got));
 }
@@ -100,7 +61,7 @@ void justify_case(FuzzedDataProvider& in) {
     return;
   }
   wzstjls(text.data(), text.size(), mode, trimmed_at, start_at);
-  const Justified want = ref_justify(before, mode);
+  const textref::Justified want = textref::justify(before, mode);
   const std::string detail = "text " + fuzz::hex(before.data(), before.size()) + " mode " +
                              std::to_string(mode) + " -> " + fuzz::hex(text.data(), before.size());
   check(text.str() == want.text, "wzstjls text differs from the reference", detail);
@@ -135,15 +96,12 @@ void move_case(FuzzedDataProvider& in) {
   char* dst = shared ? buf.data() + dst_at : other.data();
 
   std::string want_buf = buf.str();
-  std::string want_dst =
-      shared ? want_buf.substr(static_cast<size_t>(dst_at), static_cast<size_t>(dstlen))
-             : other.str();
-  const std::string source =
-      want_buf.substr(static_cast<size_t>(src_at), static_cast<size_t>(srclen));
-  for (int i = 0; i < dstlen; ++i) {
-    want_dst[static_cast<size_t>(i)] = i < srclen ? source[static_cast<size_t>(i)] : ' ';
+  std::string want_dst = other.str();
+  if (shared) {
+    textref::move(want_buf.data() + src_at, srclen, want_buf.data() + dst_at, dstlen);
+  } else {
+    textref::move(want_buf.data() + src_at, srclen, want_dst.data(), dstlen);
   }
-  if (shared) want_buf.replace(static_cast<size_t>(dst_at), static_cast<size_t>(dstlen), want_dst);
 
   vzmp(src, src_arg, dst, dst_arg);
   const std::string detail = "buffer " + fuzz::hex(bytes.data(), bytes.size()) + " src " +
@@ -231,12 +189,9 @@ void translate_case(FuzzedDataProvider& in) {
   const std::string source = src.str();
   std::string want = in_place ? source : separate.str();
   const bool refused = index < 0 || index > 4;
-  if (!refused) {
-    const auto& table = devhost::table(static_cast<devhost::Translation>(index));
-    for (int i = 0; i < len; ++i) {
-      want[static_cast<size_t>(i)] =
-          static_cast<char>(table[static_cast<uint8_t>(source[static_cast<size_t>(i)])]);
-    }
+  if (!refused && len > 0) {
+    want.replace(0, static_cast<size_t>(len),
+                 textref::translate(index, source.substr(0, static_cast<size_t>(len))));
   }
   const int rc = wztxxlt(index, src.data(), dst, len);
   const std::string detail = "index " + std::to_string(index) + " len " + std::to_string(len) +

@@ -3,13 +3,18 @@
 #include <cstring>
 #include <limits>
 
-#include "encodings.h"
 #include "host/status.h"
 #include "module_fixture.h"
+#include "tests/support/encodings.h"
 #include "tests/support/rounding_oracle.h"
 
 namespace e2e {
 namespace {
+
+using testsupport::binary_of;
+using testsupport::hex_of;
+using testsupport::octal_of;
+using testsupport::sample_bytes;
 
 using FormatTest = ModuleTest;
 

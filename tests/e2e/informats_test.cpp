@@ -3,12 +3,17 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "encodings.h"
 #include "host/status.h"
 #include "module_fixture.h"
+#include "tests/support/encodings.h"
 
 namespace e2e {
 namespace {
+
+using testsupport::binary_of;
+using testsupport::hex_of;
+using testsupport::octal_of;
+using testsupport::sample_bytes;
 
 using InformatTest = ModuleTest;
 

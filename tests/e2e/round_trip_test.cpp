@@ -2,11 +2,13 @@
 #include <cmath>
 #include <limits>
 
-#include "encodings.h"
 #include "module_fixture.h"
+#include "tests/support/encodings.h"
 
 namespace e2e {
 namespace {
+
+using testsupport::sample_bytes;
 
 using RoundTripTest = ModuleTest;
 

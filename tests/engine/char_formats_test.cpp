@@ -1,43 +1,19 @@
-// Character formats, with expected digits computed here from the bytes and
-// base64 taken from the RFC 4648 test vectors.
+// Character formats, with expected digits computed from the bytes by the
+// tests' reference encodings and base64 taken from the RFC 4648 test vectors.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <random>
 #include <string>
 
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/encodings.h"
 
 namespace engine_test {
 namespace {
 
-std::string hex_digits(const std::string& bytes) {
-  std::string s;
-  char pair[3];
-  for (const unsigned char b : bytes) {
-    snprintf(pair, sizeof pair, "%02X", b);
-    s += pair;
-  }
-  return s;
-}
-
-std::string octal_digits(const std::string& bytes) {
-  std::string s;
-  char triple[4];
-  for (const unsigned char b : bytes) {
-    snprintf(triple, sizeof triple, "%03o", b);
-    s += triple;
-  }
-  return s;
-}
-
-std::string binary_digits(const std::string& bytes) {
-  std::string s;
-  for (const unsigned char b : bytes) {
-    for (int bit = 7; bit >= 0; --bit) s += (b >> bit) & 1 ? '1' : '0';
-  }
-  return s;
-}
+using testsupport::binary_of;
+using testsupport::hex_of;
+using testsupport::octal_of;
 
 // The field of width w (the natural length when w is negative), then the
 // output: the first outlen bytes of the field, blanks beyond it.
@@ -78,9 +54,9 @@ TEST_F(CharFormats, DigitEncodingsShowEveryByte) {
   for (int b = 0; b < 256; ++b) all_bytes += static_cast<char>(b);
   for (const std::string& value :
        {std::string("AB"), std::string("\x00\xff\x7f", 3), all_bytes, std::string()}) {
-    check_all_shapes("$HEX", value, hex_digits(value));
-    check_all_shapes("$OCTAL", value, octal_digits(value));
-    check_all_shapes("$BINARY", value, binary_digits(value));
+    check_all_shapes("$HEX", value, hex_of(value));
+    check_all_shapes("$OCTAL", value, octal_of(value));
+    check_all_shapes("$BINARY", value, binary_of(value));
   }
 }
 

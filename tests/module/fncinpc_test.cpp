@@ -1,5 +1,7 @@
 // The character-informat routine: the window and result size by informat
-// kind, the request it hands xfxbic, staging in scratch, and its returns.
+// kind, the request it hands xfxbic, staging in scratch, and the result
+// length. The course it shares with the other routines (no task, refusals,
+// releases) is tested in shared_course_test.cpp.
 #include <optional>
 #include <string>
 #include <vector>
@@ -152,114 +154,6 @@ TEST_F(FncinpcTest, MaxlenZeroStagesOneByteInScratchInEveryArena) {
   }
 }
 
-TEST_F(FncinpcTest, FailedConversionMarksTheSourceAndStillReleases) {
-  for (const Arena a : {Arena::kNoBlock, Arena::kFullBlock, Arena::kRoomy}) {
-    SCOPED_TRACE(arena_name(a));
-    use_arena(a);
-    log.clear();
-    ResultArea area(Pooled{.maxlen = 100, .cap = 16});
-    Call call;
-    call.text_value("zz").name("$hex");
-    script.rc = 1;
-
-    EXPECT_EQ(inpc(call, area), RC_FNC_ARGINVALID);
-
-    EXPECT_EQ(marks(call.get()), 1);
-    EXPECT_TRUE(call.invalid(0));
-    EXPECT_EQ(area.record()->len, ResultArea::kUnsetLen);
-    const ServiceCall release = one("xfrdel");
-    EXPECT_EQ(release.ptr<void>(0), current_xfctx());
-    EXPECT_EQ(release.ptr<void>(1), last_handle);
-    EXPECT_EQ(log.names().back(), "xfrdel");
-    expect_released_once();
-  }
-}
-
-struct RefuseCase {
-  const char* label;
-  const char* name;
-  Arg width;
-  Arg decimals;
-  int k;
-};
-
-// Refused in call mode "x", also after the name was resolved: nothing is
-// released, nothing converted, the result area untouched.
-TEST_F(FncinpcTest, RefusedArgumentReturnsAtOnceTable) {
-  const std::vector<RefuseCase> cases = {
-      {"unknown name", "$nosuch", kAbsent, kAbsent, 1},
-      {"width below minw", "$upcase", val(0), kAbsent, 2},
-      {"decimals above maxd", "$upcase", val(5), val(99), 3},
-      {"width from the name, two arguments", "$upcase99999", kAbsent, kAbsent, 1},
-  };
-  names["$UPCASE"] = attrs(1, 100, 10, 0, 31, 0);
-  for (const RefuseCase& c : cases) {
-    SCOPED_TRACE(c.label);
-    log.clear();
-    ResultArea area(Pooled{.maxlen = 100, .cap = 16});
-    const RETSTG before = *area.record();
-    Call call;
-    call.text_value("abc").name(c.name);
-    pass_args(call, c.width, c.decimals, 0);
-
-    EXPECT_EQ(inpc(call, area), RC_FNC_ARGINVALID);
-
-    EXPECT_EQ(marks(call.get()), 1);
-    EXPECT_TRUE(call.invalid(c.k));
-    EXPECT_TRUE(same_record(before, *area.record()));
-    EXPECT_EQ(count("xfxbic"), 0U);
-    EXPECT_EQ(count("xfrdel"), 0U);
-    expect_scratch_untouched();
-  }
-}
-
-TEST_F(FncinpcTest, FailedGrowthReturnsItsStatusAndReleasesNothing) {
-  ResultArea area(Pooled{.maxlen = 32767, .cap = 0});
-  area.pool()->fail_next(1);
-  const RETSTG before = *area.record();
-  Call call;
-  call.text_value("abc").name("$upcase");
-
-  EXPECT_EQ(inpc(call, area), RC_FNC_NOMEMORY);
-
-  EXPECT_EQ(area.pool()->realloc_calls(), 1);
-  EXPECT_EQ(area.record()->len, before.len);
-  EXPECT_EQ(area.record()->buf, before.buf);
-  EXPECT_EQ(marks(call.get()), 0);
-  EXPECT_EQ(log.names(), (std::vector<std::string>{"znamsuf", "xfrname"}));
-  expect_scratch_untouched();
-}
-
-TEST_F(FncinpcTest, OnlyCallModeXReleasesTheHandle) {
-  for (const uint8_t mode : {uint8_t{'x'}, uint8_t{'X'}, uint8_t{'y'}, uint8_t{0}}) {
-    SCOPED_TRACE(static_cast<int>(mode));
-    log.clear();
-    ResultArea area(Pooled{.maxlen = 100, .cap = 16});
-    Call call;
-    call.text_value("abc").name("$upcase").mode(mode);
-
-    ASSERT_EQ(inpc(call, area), 0);
-    EXPECT_EQ(count("xfrdel"), mode == 'x' ? 1U : 0U);
-    expect_released_once();
-  }
-}
-
-// No task: refused before anything is read through the task record.
-TEST_F(FncinpcTest, NoTaskTouchesNothing) {
-  ResultArea area(Pooled{.maxlen = 100, .cap = 16});
-  const RETSTG before = *area.record();
-  Call call;
-  call.text_value("abc").name("$upcase");
-  host.set_notask(true);
-
-  EXPECT_EQ(inpc(call, area), RC_FNC_NOTASK);
-
-  EXPECT_TRUE(log.calls().empty());
-  EXPECT_TRUE(same_record(before, *area.record()));
-  EXPECT_EQ(marks(call.get()), 0);
-  expect_scratch_untouched();
-}
-
 // $PHEX on an empty window asks for no negative length and reports none.
 TEST_F(FncinpcTest, PhexEmptyWindowGivesAnEmptyResult) {
   names["$PHEX"] = attrs(0, 100, -1, 0, 31, 0);
@@ -306,27 +200,6 @@ TEST_F(FncinpcTest, ZeroSizedResultGrowsTheBufferToOneByte) {
     EXPECT_FALSE(overran);
     EXPECT_EQ(area.record()->len, 1);
     EXPECT_TRUE(area.guards_intact());
-  }
-}
-
-TEST_F(FncinpcTest, NoScratchForTheOutputReturnsNoMemory) {
-  for (const Arena a : {Arena::kNoBlock, Arena::kFullBlock}) {
-    SCOPED_TRACE(arena_name(a));
-    use_arena(a);
-    log.clear();
-    arena().fail_next_allocs(1);
-    ResultArea area(Pooled{.maxlen = 0, .cap = 0});
-    Call call;
-    call.text_value("a1").name("$hex");
-
-    EXPECT_EQ(inpc(call, area), RC_FNC_NOMEMORY);
-
-    EXPECT_EQ(scratch_allocs(), 1);
-    EXPECT_EQ(count("xfxbic"), 0U);
-    EXPECT_EQ(one("xfrdel").ptr<void>(1), last_handle);
-    EXPECT_EQ(area.record()->len, ResultArea::kUnsetLen);
-    EXPECT_EQ(marks(call.get()), 0);
-    expect_released_once();
   }
 }
 

@@ -1,5 +1,6 @@
-// The numeric-informat routine: the blank-filled copy of a short source, the
-// request it hands xfxbin, and its returns.
+// The numeric-informat routine: the blank-filled copy of a short source and
+// the request it hands xfxbin. The course it shares with the other routines
+// (no task, refusals, releases) is tested in shared_course_test.cpp.
 #include <string>
 #include <vector>
 
@@ -87,115 +88,6 @@ TEST_F(FncinpnTest, CopyReleasedToTheMarkInEveryArena) {
 
     ASSERT_EQ(inpn(call, &result), 0);
     EXPECT_EQ(wide_input, "7" + blanks(8));
-    expect_released_once();
-  }
-}
-
-struct RefuseCase {
-  const char* label;
-  const char* name;
-  Arg width;
-  Arg decimals;
-  int k;
-};
-
-// Refused in call mode "x", also after the name was resolved: no
-// conversion, no release, the double untouched.
-TEST_F(FncinpnTest, RefusedArgumentReturnsAtOnceTable) {
-  const std::vector<RefuseCase> cases = {
-      {"character informat name", "$abc", kAbsent, kAbsent, 1},
-      {"character name after blanks", "  $abc", val(5), kAbsent, 1},
-      {"unknown name", "nosuch", kAbsent, kAbsent, 1},
-      {"width above maxw", "abc", val(101), kAbsent, 2},
-      {"decimals above maxd", "abc", val(5), val(32), 3},
-      {"decimals from the name, two arguments", "abc.32", kAbsent, kAbsent, 1},
-  };
-  for (const RefuseCase& c : cases) {
-    SCOPED_TRACE(c.label);
-    log.clear();
-    Call call;
-    call.text_value("12").name(c.name);
-    pass_args(call, c.width, c.decimals, 0);
-    double result = kUntouched;
-
-    EXPECT_EQ(inpn(call, &result), RC_FNC_ARGINVALID);
-
-    EXPECT_EQ(marks(call.get()), 1);
-    EXPECT_TRUE(call.invalid(c.k));
-    EXPECT_EQ(result, kUntouched);
-    EXPECT_EQ(count("xfxbin"), 0U);
-    EXPECT_EQ(count("xfrdel"), 0U);
-    expect_scratch_untouched();
-  }
-}
-
-TEST_F(FncinpnTest, FailedConversionMarksTheSourceAndStillReleases) {
-  for (const int width : {5, 1}) {
-    SCOPED_TRACE(width == 5 ? "copied source" : "source in place");
-    log.clear();
-    Call call;
-    call.text_value("1x").name("abc").width(width);
-    script.rc = 1;
-    double result = kUntouched;
-
-    EXPECT_EQ(inpn(call, &result), RC_FNC_ARGINVALID);
-
-    EXPECT_EQ(marks(call.get()), 1);
-    EXPECT_TRUE(call.invalid(0));
-    EXPECT_EQ(result, kUntouched);
-    const ServiceCall release = one("xfrdel");
-    EXPECT_EQ(release.ptr<void>(0), current_xfctx());
-    EXPECT_EQ(release.ptr<void>(1), last_handle);
-    EXPECT_EQ(log.names().back(), "xfrdel");
-    expect_released_once();
-  }
-}
-
-TEST_F(FncinpnTest, OnlyCallModeXReleasesTheHandle) {
-  for (const uint8_t mode : {uint8_t{'x'}, uint8_t{'X'}, uint8_t{'y'}, uint8_t{0}}) {
-    SCOPED_TRACE(static_cast<int>(mode));
-    log.clear();
-    Call call;
-    call.text_value("12").name("abc").width(5).mode(mode);
-    double result = kUntouched;
-
-    ASSERT_EQ(inpn(call, &result), 0);
-    EXPECT_EQ(count("xfrdel"), mode == 'x' ? 1U : 0U);
-    expect_released_once();
-  }
-}
-
-TEST_F(FncinpnTest, NoTaskTouchesNothing) {
-  Call call;
-  call.text_value("12").name("abc").width(5);
-  host.set_notask(true);
-  double result = kUntouched;
-
-  EXPECT_EQ(inpn(call, &result), RC_FNC_NOTASK);
-
-  EXPECT_TRUE(log.calls().empty());
-  EXPECT_EQ(result, kUntouched);
-  EXPECT_EQ(marks(call.get()), 0);
-  expect_scratch_untouched();
-}
-
-TEST_F(FncinpnTest, NoScratchForTheCopyReturnsNoMemory) {
-  for (const Arena a : {Arena::kNoBlock, Arena::kFullBlock}) {
-    SCOPED_TRACE(arena_name(a));
-    use_arena(a);
-    log.clear();
-    arena().fail_next_allocs(1);
-    Call call;
-    call.text_value("12").name("abc").width(5);
-    double result = kUntouched;
-
-    EXPECT_EQ(inpn(call, &result), RC_FNC_NOMEMORY);
-
-    EXPECT_EQ(scratch_allocs(), 1);
-    EXPECT_EQ(count("xfxbin"), 0U);
-    EXPECT_EQ(one("xfrdel").ptr<void>(1), last_handle);
-    EXPECT_EQ(result, kUntouched);
-    EXPECT_EQ(marks(call.get()), 0);
     expect_released_once();
   }
 }

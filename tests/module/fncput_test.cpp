@@ -1,12 +1,12 @@
 // The format routine: result sizing by format name, output straight into the
-// result buffer or staged in scratch, justification, and its returns.
-#include <cstddef>
+// result buffer or staged in scratch, justification, and the refusal of a
+// value too long to size. The course it shares with the other routines (no
+// task, refusals, releases) is tested in shared_course_test.cpp.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "tests/module/guarded.h"
 #include "tests/module/module_fixture.h"
 
 namespace modtest {
@@ -274,49 +274,6 @@ TEST_F(FncputTest, StagedResultIsJustifiedAfterTheCut) {
   EXPECT_EQ(area.text(), "    ab");
 }
 
-struct RefuseCase {
-  const char* label;
-  bool numeric;
-  const char* name;
-  Arg width;
-  Arg decimals;
-  int k;
-};
-
-TEST_F(FncputTest, RefusedArgumentReturnsAtOnceTable) {
-  names["$UPCASE"] = attrs(1, 100, 10, 0, 31, 0);
-  const std::vector<RefuseCase> cases = {
-      {"unknown name", false, "$nosuch", kAbsent, kAbsent, 1},
-      {"numeric value, dollar name", true, "$char", kAbsent, kAbsent, 1},
-      {"width below minw", false, "$upcase", val(0), kAbsent, 2},
-      {"width from the name, two arguments", false, "$upcase500", kAbsent, kAbsent, 1},
-      {"decimals above the width", false, "$upcase", val(5), val(6), 3},
-  };
-  for (const RefuseCase& c : cases) {
-    SCOPED_TRACE(c.label);
-    log.clear();
-    ResultArea area(Pooled{.maxlen = 100, .cap = 16});
-    const RETSTG before = *area.record();
-    Call call;
-    if (c.numeric) {
-      call.number_value(1.0);
-    } else {
-      call.text_value("abc");
-    }
-    call.name(c.name);
-    pass_args(call, c.width, c.decimals, 0);
-
-    EXPECT_EQ(put(call, area), RC_FNC_ARGINVALID);
-
-    EXPECT_EQ(marks(call.get()), 1);
-    EXPECT_TRUE(call.invalid(c.k));
-    EXPECT_TRUE(same_record(before, *area.record()));
-    EXPECT_EQ(count("xfxbpc") + count("xfxbpn"), 0U);
-    EXPECT_EQ(count("xfrdel"), 0U);
-    expect_scratch_untouched();
-  }
-}
-
 // A character value whose length reads as negative in its low 32 bits is
 // refused after the parser has resolved the format: the handle (call mode
 // "x") and scratch are released once, as on every return after the parser.
@@ -401,77 +358,6 @@ TEST_F(FncputTest, NegativeWidthGivesAnEmptyResultTable) {
   }
 }
 
-TEST_F(FncputTest, FailedGrowthReturnsItsStatusAndReleasesNothing) {
-  ResultArea area(Pooled{.maxlen = 32767, .cap = 0});
-  area.pool()->fail_next(1);
-  const RETSTG before = *area.record();
-  Call call;
-  call.text_value("abc").name("$char").width(10);
-
-  EXPECT_EQ(put(call, area), RC_FNC_NOMEMORY);
-
-  EXPECT_EQ(area.pool()->realloc_calls(), 1);
-  EXPECT_EQ(area.record()->len, before.len);
-  EXPECT_EQ(marks(call.get()), 0);
-  EXPECT_EQ(log.names(), (std::vector<std::string>{"znamsuf", "xfrname"}));
-  expect_scratch_untouched();
-}
-
-TEST_F(FncputTest, OnlyCallModeXReleasesTheHandle) {
-  for (const uint8_t mode : {uint8_t{'x'}, uint8_t{'X'}, uint8_t{'y'}, uint8_t{0}}) {
-    SCOPED_TRACE(static_cast<int>(mode));
-    log.clear();
-    ResultArea area(Pooled{.maxlen = 100, .cap = 16});
-    Call call;
-    call.text_value("abc").name("$char").mode(mode);
-
-    ASSERT_EQ(put(call, area), 0);
-    EXPECT_EQ(count("xfrdel"), mode == 'x' ? 1U : 0U);
-    expect_released_once();
-  }
-}
-
-TEST_F(FncputTest, NoTaskTouchesNothing) {
-  for (const bool numeric : {false, true}) {
-    SCOPED_TRACE(numeric ? "numeric" : "character");
-    host.set_notask(true);
-    log.clear();
-    ResultArea area(Pooled{.maxlen = 100, .cap = 16});
-    const RETSTG before = *area.record();
-    Call call;
-    if (numeric) {
-      call.number_value(2.5).name("f").width(8);
-    } else {
-      call.text_value("abc").name("$char");
-    }
-
-    EXPECT_EQ(put(call, area), RC_FNC_NOTASK);
-
-    EXPECT_TRUE(log.calls().empty());
-    EXPECT_TRUE(same_record(before, *area.record()));
-    EXPECT_EQ(marks(call.get()), 0);
-    if (numeric) {
-      EXPECT_EQ(*static_cast<const double*>(call.get()->args[0].value), 2.5);
-    }
-    expect_scratch_untouched();
-  }
-}
-
-// Without a task the three routines return before they read the call block's
-// arguments: here the argument slots lie in an inaccessible page.
-TEST_F(FncputTest, NoTaskRefusesBeforeReadingAnyArgument) {
-  host.set_notask(true);
-  Guarded head(std::string(offsetof(FNCCALL, args), '\0'), Guarded::kFlushEnd);
-  auto* call = reinterpret_cast<FNCCALL*>(head.data());
-  ResultArea area(Pooled{.maxlen = 100, .cap = 16});
-  double number = 0;
-
-  EXPECT_EQ(fncput(call, area.record()), RC_FNC_NOTASK);
-  EXPECT_EQ(fncinpc(call, area.record()), RC_FNC_NOTASK);
-  EXPECT_EQ(fncinpn(call, &number), RC_FNC_NOTASK);
-  expect_scratch_untouched();
-}
-
 struct UnsetCase {
   const char* label;
   bool numeric;
@@ -535,27 +421,6 @@ TEST_F(FncputTest, EmptyResultIntoAreaWithoutBuffer) {
 
     EXPECT_EQ(area.record()->len, 0);
     EXPECT_EQ(one("xfxbpc").req.outlen, 0);
-    expect_released_once();
-  }
-}
-
-TEST_F(FncputTest, NoScratchForStagingReturnsNoMemory) {
-  for (const Arena a : {Arena::kNoBlock, Arena::kFullBlock}) {
-    SCOPED_TRACE(arena_name(a));
-    use_arena(a);
-    log.clear();
-    arena().fail_next_allocs(1);
-    ResultArea area(Pooled{.maxlen = 100, .cap = 16});
-    Call call;
-    call.text_value("abc").name("$char").width(200);
-
-    EXPECT_EQ(put(call, area), RC_FNC_NOMEMORY);
-
-    EXPECT_EQ(scratch_allocs(), 1);
-    EXPECT_EQ(count("xfxbpc"), 0U);
-    EXPECT_EQ(one("xfrdel").ptr<void>(1), last_handle);
-    EXPECT_EQ(area.record()->len, ResultArea::kUnsetLen);
-    EXPECT_EQ(marks(call.get()), 0);
     expect_released_once();
   }
 }

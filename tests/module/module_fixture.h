@@ -242,7 +242,9 @@ class ModuleTest : public ::testing::Test {
   std::string text_at_xfrdel;   // the result text when xfrdel was called
   bool overran = false;         // a service was given less room than outlen
 
- private:
+  // Takes the scratch counts and mark that the checks above compare with, and
+  // the result area that the doubles watch (none for a double result). Each
+  // routine call starts with it.
   void before(ResultArea* area) {
     watched_ = area;
     mark_before_ = arena().mark();
@@ -250,6 +252,7 @@ class ModuleTest : public ::testing::Test {
     releases_before_ = arena().release_calls();
   }
 
+ private:
   // Whether `out` can take `len` bytes: the result buffer by its real size,
   // scratch by its current block.
   bool room(const void* out, int len) {

@@ -12,11 +12,13 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devhost/runtime/host.h"
-#include "devhost/runtime/tables.h"
 #include "module/exports.h"
+#include "tests/module/guarded.h"
+#include "tests/support/text_reference.h"
 #include "text/justify.h"
 
 namespace {
@@ -24,6 +26,10 @@ namespace {
 constexpr int kMaxLen = 140;
 constexpr int kAligns = 16;
 constexpr size_t kBuffer = 512;
+// Texts up to these lengths are also placed against inaccessible pages, so
+// that a read or write outside them crashes.
+constexpr int kGuardedJustify = 20;  // past the 4-, 8- and 16-byte pieces of short texts
+constexpr int kGuardedStrip = 40;
 
 // Byte i of a run that starts at seed: no byte equals the one before it, and
 // none of the 140 is a blank unless `blanks` lets every fifth one be.
@@ -59,15 +65,6 @@ testing::AssertionResult same(const Buffer& got, const Buffer& want) {
          << "byte " << i << " is " << int{got.b[i]} << ", not " << int{want.b[i]};
 }
 
-// What vzmp should leave: the first min(srclen, dstlen) source bytes (read
-// before anything is written), then blanks up to dstlen.
-void ref_move(unsigned char* mem, size_t src, int srclen, size_t dst, int dstlen) {
-  if (dstlen <= 0) return;
-  const int n = srclen < 0 ? 0 : (srclen < dstlen ? srclen : dstlen);
-  const std::vector<unsigned char> copy(mem + src, mem + src + n);
-  for (int i = 0; i < dstlen; ++i) mem[dst + i] = i < n ? copy[i] : ' ';
-}
-
 // Separate source and target at every pair of alignments: copies of every
 // length, cut copies, and pads of several lengths after each copy.
 TEST(TextSweep, VzmpCopiesAndPadsAtEveryAlignment) {
@@ -79,11 +76,7 @@ TEST(TextSweep, VzmpCopiesAndPadsAtEveryAlignment) {
           Buffer src(n + sa);
           Buffer dst(n + da + 1);
           Buffer want = dst;
-          for (int i = 0; i < shape[0]; ++i) want.b[da + i] = src.b[sa + i];
-          for (int i = shape[0]; i < shape[1]; ++i) want.b[da + i] = ' ';
-          if (shape[1] < shape[0]) {
-            for (int i = shape[1]; i < shape[0]; ++i) want.b[da + i] = dst.b[da + i];
-          }
+          textref::move(src.b + sa, shape[0], want.b + da, shape[1]);
           const Buffer src_before = src;
           vzmp(src.b + sa, shape[0], dst.b + da, shape[1]);
           ASSERT_TRUE(same(dst, want)) << "srclen " << shape[0] << " dstlen " << shape[1]
@@ -107,7 +100,7 @@ TEST(TextSweep, VzmpPadsOfEveryLength) {
         const size_t src = 300;
         const size_t dst = 64 + static_cast<size_t>(da);
         const int dstlen = (srclen > 0 ? srclen : 0) + pad;
-        ref_move(want.b, src, srclen, dst, dstlen);
+        textref::move(want.b + src, srclen, want.b + dst, dstlen);
         vzmp(mem.b + src, srclen, mem.b + dst, dstlen);
         ASSERT_TRUE(same(mem, want))
             << "srclen " << srclen << " pad " << pad << " alignment " << da;
@@ -134,7 +127,7 @@ TEST(TextSweep, VzmpOverlappingRangesEitherWay) {
             Buffer want = mem;
             const size_t src = 160 + static_cast<size_t>(a);
             const size_t dst = src + static_cast<size_t>(sign * d);
-            ref_move(want.b, src, n, dst, n + extra);
+            textref::move(want.b + src, n, want.b + dst, n + extra);
             vzmp(mem.b + src, n, mem.b + dst, n + extra);
             ASSERT_TRUE(same(mem, want)) << "length " << n << " shift " << sign * d << " pad "
                                          << extra << " alignment " << a;
@@ -145,62 +138,74 @@ TEST(TextSweep, VzmpOverlappingRangesEitherWay) {
   }
 }
 
-// Where the content of t bytes that starts at s should start after the
-// mode's justification of a text of len bytes; a blank text reports 0.
-int justified_start(char mode, int len, int s, int t) {
-  if (t == 0) return 0;
-  switch (mode & ~0x20) {
-    case 'L':
-      return 0;
-    case 'R':
-      return len - t;
-    case 'C':
-      return (len - t) / 2;
-    default:
-      return s;
+// Starts and lengths of the content of the texts of len bytes that the
+// justify sweep takes, (0, 0) for the blank text: every one up to
+// kGuardedJustify bytes; beyond, starts and lengths around each piece size,
+// content flush with the end and content with no or one trailing blank, so
+// that the content moves by small and large distances both ways.
+std::vector<std::pair<int, int>> justify_shapes(int len) {
+  std::vector<std::pair<int, int>> shapes{{0, 0}};
+  if (len <= kGuardedJustify) {
+    for (int s = 0; s < len; ++s) {
+      for (int t = 1; s + t <= len; ++t) shapes.emplace_back(s, t);
+    }
+    return shapes;
   }
-}
-
-// Leading blanks, content that starts and ends with a non-blank byte and
-// holds blanks inside, trailing blanks; with 32 blanks more on either side.
-void place(std::string& window, int len, int at, int t, int seed) {
-  window.assign(static_cast<size_t>(len) + 64, ' ');
-  for (int i = 0; i < t; ++i) {
-    window[32 + at + i] = static_cast<char>(varied(i, seed, i > 0 && i < t - 1));
-  }
-}
-
-// Every length 0..140 at every alignment; content starts and lengths around
-// each piece size (and the rest of the text), so that the content moves by
-// small and large distances both ways. Each alignment takes a mode, and
-// half of them go through the copy without results. Each text lies between
-// 32 blanks on either side, so that a read past either end finds blanks;
-// the text with them is compared, and the rest of the buffer once a shape.
-TEST(TextSweep, WzstjlsEveryLengthAndAlignment) {
   const int starts[] = {0, 1, 3, 8, 9, 16, 17, 33, 48, 64, 65};
   const int marks[] = {0, 1, 2, 3, 4, 7, 8, 9, 15, 16, 17, 31, 32, 33, 48, 49, 63, 64, 65};
-  const char modes[] = {'L', 'R', 'C', 'n', 'l', 'r', 'c', 'x'};
-  std::string before;
-  std::string windows[8];
-  for (int len = 0; len <= kMaxLen; ++len) {
-    std::vector<std::pair<int, int>> shapes{{0, 0}};
-    for (const int s : starts) {
-      for (const int t : marks) {
-        if (t > 0 && s + t <= len) shapes.emplace_back(s, t);
-      }
-      if (s < len) shapes.emplace_back(s, len - s);          // no trailing blanks
-      if (s + 1 < len) shapes.emplace_back(s, len - s - 1);  // one
-    }
+  for (const int s : starts) {
     for (const int t : marks) {
-      if (t > 0 && t <= len) shapes.emplace_back(len - t, t);  // flush with the end
+      if (t > 0 && s + t <= len) shapes.emplace_back(s, t);
     }
-    for (const auto& [s, t] : shapes) {
+    if (s < len) shapes.emplace_back(s, len - s);          // no trailing blanks
+    if (s + 1 < len) shapes.emplace_back(s, len - s - 1);  // one
+  }
+  for (const int t : marks) {
+    if (t > 0 && t <= len) shapes.emplace_back(len - t, t);  // flush with the end
+  }
+  return shapes;
+}
+
+// A text of len bytes: leading blanks, content of t bytes at s that starts and
+// ends with a non-blank byte and holds blanks and NULs inside, trailing blanks.
+std::string justify_text(int len, int s, int t, int seed) {
+  std::string text(static_cast<size_t>(len), ' ');
+  for (int i = 0; i < t; ++i) {
+    const bool inside = i > 0 && i < t - 1;
+    const bool nul = inside && (i + seed) % 5 == 4;
+    text[static_cast<size_t>(s) + static_cast<size_t>(i)] =
+        nul ? '\0' : static_cast<char>(varied(i, seed, inside));
+  }
+  return text;
+}
+
+// The text between 32 blanks on either side.
+std::string between_blanks(const std::string& text) {
+  std::string window(32, ' ');
+  window += text;
+  window.append(32, ' ');
+  return window;
+}
+
+// Every length 0..140 at every alignment, against the reference. Each
+// alignment takes a mode, and half of them go through the copy without
+// results. Each text lies between 32 blanks on either side, so that a read
+// past either end finds blanks; the text with them is compared, and the rest
+// of the buffer once a shape. The shorter texts go through wzstjls and the
+// copy in every mode as well, at the start of a page after an inaccessible
+// one and flush against one.
+TEST(TextSweep, WzstjlsEveryLengthAndAlignment) {
+  const char modes[] = {'L', 'R', 'C', 'n', 'l', 'r', 'c', 'x'};
+  for (int len = 0; len <= kMaxLen; ++len) {
+    for (const auto& [s, t] : justify_shapes(len)) {
       const int seed = len + s + t;
-      place(before, len, s, t, seed);
-      for (int m = 0; m < 8; ++m)
-        place(windows[m], len, justified_start(modes[m], len, s, t), t, seed);
+      const std::string text = justify_text(len, s, t, seed);
+      textref::Justified want[8];
+      for (int m = 0; m < 8; ++m) want[m] = textref::justify(text, modes[m]);
+      const std::string before = between_blanks(text);
       Buffer mem(seed);
       for (int a = 0; a < kAligns; ++a) {
+        const textref::Justified& w = want[a % 8];
         const char mode = modes[a % 8];
         unsigned char* window = mem.b + 32 + a;
         std::copy(before.begin(), before.end(), window);
@@ -209,13 +214,12 @@ TEST(TextSweep, WzstjlsEveryLengthAndAlignment) {
           int start = -9;
           int trimmed = -9;
           wzstjls(at, len, mode, &trimmed, &start);
-          ASSERT_EQ(start, justified_start(mode, len, s, t))
-              << len << ' ' << s << ' ' << t << ' ' << mode << ' ' << a;
-          ASSERT_EQ(trimmed, t) << len << ' ' << s << ' ' << t << ' ' << mode << ' ' << a;
+          ASSERT_EQ(start, w.start) << len << ' ' << s << ' ' << t << ' ' << mode << ' ' << a;
+          ASSERT_EQ(trimmed, w.trimmed) << len << ' ' << s << ' ' << t << ' ' << mode << ' ' << a;
         } else {
           text::justify(at, len, mode);
         }
-        ASSERT_EQ(memcmp(window, windows[a % 8].data(), before.size()), 0)
+        ASSERT_EQ(memcmp(window, between_blanks(w.text).data(), before.size()), 0)
             << len << ' ' << s << ' ' << t << ' ' << mode << ' ' << a;
       }
       // Nothing outside the windows was written.
@@ -223,12 +227,27 @@ TEST(TextSweep, WzstjlsEveryLengthAndAlignment) {
       const size_t tail = 32 + kAligns + before.size();
       ASSERT_EQ(memcmp(mem.b, fresh.b, 32), 0);
       ASSERT_EQ(memcmp(mem.b + tail, fresh.b + tail, kBuffer - tail), 0);
+      for (int m = 0; len <= kGuardedJustify && m < 8; ++m) {
+        for (const int offset : {0, Guarded::kFlushEnd}) {
+          Guarded g(text, offset);
+          int start = -9;
+          int trimmed = -9;
+          wzstjls(g.data(), len, modes[m], &trimmed, &start);
+          ASSERT_EQ(g.str(), want[m].text) << len << ' ' << s << ' ' << t << ' ' << modes[m];
+          ASSERT_EQ(start, want[m].start) << len << ' ' << s << ' ' << t << ' ' << modes[m];
+          ASSERT_EQ(trimmed, want[m].trimmed) << len << ' ' << s << ' ' << t << ' ' << modes[m];
+          Guarded quiet(text, offset);
+          text::justify(quiet.data(), len, modes[m]);
+          ASSERT_EQ(quiet.str(), want[m].text) << len << ' ' << s << ' ' << t << ' ' << modes[m];
+        }
+      }
     }
   }
 }
 
 // The last non-blank byte at every place (or none), after content with
-// blanks inside, and a blank or a non-blank first byte.
+// blanks inside, and a blank or a non-blank first byte; the shorter texts
+// also flush against a guard page and at every offset from one up to 7.
 TEST(TextSweep, WzstripEveryLengthAndAlignment) {
   for (int len = 0; len <= kMaxLen; ++len) {
     for (int last = -1; last < len; ++last) {
@@ -237,14 +256,18 @@ TEST(TextSweep, WzstripEveryLengthAndAlignment) {
         for (int i = 0; i < last; ++i) text[i] = static_cast<char>(varied(i, len, true));
         if (last >= 0) text[last] = 'x';
         if (blank_head && last > 0) text[0] = ' ';
-        int want = len;
-        while (want > 0 && text[want - 1] == ' ') --want;
+        const int want = textref::strip(text);
         for (int a = 0; a < kAligns; ++a) {
           Buffer mem(a);
           memset(mem.b + 48 + a, ' ', text.size() + 32);  // a read past either end finds blanks
           memcpy(mem.b + 64 + a, text.data(), text.size());
           ASSERT_EQ(wzstrip(reinterpret_cast<const char*>(mem.b + 64 + a), len), want)
               << "length " << len << " last " << last << " alignment " << a;
+        }
+        for (int offset = Guarded::kFlushEnd; len <= kGuardedStrip && offset < 8; ++offset) {
+          Guarded g(text, offset);
+          ASSERT_EQ(wzstrip(g.data(), len), want)
+              << "length " << len << " last " << last << " guarded at " << offset;
         }
       }
     }
@@ -306,15 +329,13 @@ TEST(TextSweep, WztxxltEveryLengthAndAlignment) {
   devhost::Host host;
   v_global_gcb_anchor = host.gcb();
   for (int index = 0; index <= 4; ++index) {
-    const auto& table = devhost::table(static_cast<devhost::Translation>(index));
     for (int len = 0; len <= kMaxLen; ++len) {
       for (int a = 0; a < kAligns; ++a) {
         std::string text(static_cast<size_t>(len), ' ');
         for (int i = 0; i < len; ++i) {
           if ((i + a) / 9 % 2 == 1) text[i] = static_cast<char>(varied(i, len + a));
         }
-        std::string want = text;
-        for (auto& c : want) c = static_cast<char>(table[static_cast<unsigned char>(c)]);
+        const std::string want = textref::translate(index, text);
         for (const bool in_place : {true, false}) {
           Buffer src(a);
           Buffer dst(a + 1);

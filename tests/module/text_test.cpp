@@ -1,5 +1,6 @@
-// Text primitives against plain reference implementations, with texts placed
-// against inaccessible pages so that any read outside the text crashes.
+// Text primitives on chosen cases and edge lengths, with texts placed against
+// inaccessible pages so that any read outside the text crashes. Their sweeps
+// against the references are in text_sweep_test.cpp.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,15 +8,8 @@
 
 #include "module/exports.h"
 #include "tests/module/guarded.h"
-#include "text/justify.h"
 
 namespace {
-
-int ref_strip(const std::string& s) {
-  int n = static_cast<int>(s.size());
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return n;
-}
 
 TEST(Wzstrip, EdgeLengths) {
   EXPECT_EQ(wzstrip("", 0), 0);
@@ -23,25 +17,6 @@ TEST(Wzstrip, EdgeLengths) {
   EXPECT_EQ(wzstrip("abc  ", 5), 3);
   EXPECT_EQ(wzstrip(std::string(40, ' ').c_str(), 40), 0);
   EXPECT_EQ(wzstrip(("x" + std::string(16, ' ')).c_str(), 17), 1);
-}
-
-// Every alignment, length 0..40, last non-blank anywhere (or none), with the
-// first byte blank or not, and the text flush against a guard page.
-TEST(Wzstrip, SweepMatchesReference) {
-  for (int len = 1; len <= 40; ++len) {
-    for (int last = -1; last < len; ++last) {
-      for (char head : {' ', 'h'}) {
-        std::string text(len, ' ');
-        text[0] = head;
-        if (last >= 0) text[last] = 'x';
-        const int want = ref_strip(text);
-        for (int offset = Guarded::kFlushEnd; offset < 8; ++offset) {
-          Guarded g(text, offset);
-          ASSERT_EQ(wzstrip(g.data(), len), want) << '[' << text << "] at " << offset;
-        }
-      }
-    }
-  }
 }
 
 struct JlsCase {
@@ -87,65 +62,6 @@ TEST(Wzstjls, EmptyAndNegativeLengthsStoreZeros) {
     EXPECT_EQ(start, 0);
     EXPECT_EQ(trimmed, 0);
     EXPECT_EQ(std::string(text), "abc");
-  }
-}
-
-struct Justified {
-  std::string text;
-  int start;
-  int trimmed;
-};
-
-// Plain reference: find the content byte by byte, rebuild the text around it.
-Justified ref_justify(const std::string& text, char mode) {
-  const int len = static_cast<int>(text.size());
-  int s = 0;
-  while (s < len && text[s] == ' ') ++s;
-  if (s == len) return {text, 0, 0};
-  int e = len;
-  while (text[e - 1] == ' ') --e;
-  const int t = e - s;
-  int at = s;
-  if ((mode & ~0x20) == 'L') at = 0;
-  if ((mode & ~0x20) == 'R') at = len - t;
-  if ((mode & ~0x20) == 'C') at = (len - t) / 2;
-  std::string out(len, ' ');
-  out.replace(at, t, text, s, t);
-  return {out, at, t};
-}
-
-// Every length 0..20 (around the 4-, 8- and 16-byte pieces that short texts
-// are handled by), every content start and length, content with blanks,
-// NULs and bytes above 0x7f inside it, every mode, through wzstjls and
-// through the function routines' copy without results; the text against a
-// guard page on either side, so a read or write outside it crashes.
-TEST(Wzstjls, EveryShortShapeMatchesReference) {
-  const std::string fill = std::string("a\0\xa0 Z", 5);
-  for (int len = 0; len <= 20; ++len) {
-    for (int s = 0; s <= len; ++s) {
-      for (int t = 0; s + t <= len; ++t) {
-        if (t == 0 && s > 0) continue;  // one all-blank text per length
-        std::string text(len, ' ');
-        for (int i = 0; i < t; ++i) text[s + i] = fill[i % fill.size()];
-        if (t > 0) text[s] = 'f';
-        if (t > 0) text[s + t - 1] = 'l';
-        for (char mode : {'L', 'R', 'C', 'l', 'r', 'c', 'n', 'x'}) {
-          const Justified want = ref_justify(text, mode);
-          for (int offset : {0, Guarded::kFlushEnd}) {
-            Guarded g(text, offset);
-            int start = -9;
-            int trimmed = -9;
-            wzstjls(g.data(), len, mode, &trimmed, &start);
-            ASSERT_EQ(g.str(), want.text) << len << ' ' << s << ' ' << t << ' ' << mode;
-            ASSERT_EQ(start, want.start) << len << ' ' << s << ' ' << t << ' ' << mode;
-            ASSERT_EQ(trimmed, want.trimmed) << len << ' ' << s << ' ' << t << ' ' << mode;
-            Guarded quiet(text, offset);
-            text::justify(quiet.data(), len, mode);
-            ASSERT_EQ(quiet.str(), want.text) << len << ' ' << s << ' ' << t << ' ' << mode;
-          }
-        }
-      }
-    }
   }
 }
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "devhost/runtime/host.h"
-#include "devhost/runtime/tables.h"
 #include "host/status.h"
 #include "module/exports.h"
 #include "tests/support/service_log.h"
+#include "tests/support/text_reference.h"
 
 namespace {
 
@@ -22,12 +22,6 @@ class Translate : public ::testing::Test {
     std::string s(256, '\0');
     for (int i = 0; i < 256; ++i) s[i] = static_cast<char>(i);
     return s;
-  }
-  static std::string by_table(int index, const std::string& src) {
-    const auto& t = devhost::table(static_cast<devhost::Translation>(index));
-    std::string out = src;
-    for (auto& ch : out) ch = static_cast<char>(t[static_cast<unsigned char>(ch)]);
-    return out;
   }
 
   devhost::Host host_;
@@ -46,7 +40,7 @@ TEST_F(Translate, EveryIndexOnBothPathsMatchesItsTable) {
       log.record<devhost::svc::Wzstrlo>();
       std::string dst(256, '#');
       EXPECT_EQ(wztxxlt(index, src.data(), dst.data(), 256), 0);
-      EXPECT_EQ(dst, by_table(index, src));
+      EXPECT_EQ(dst, textref::translate(index, src));
       EXPECT_EQ(src, all_bytes()) << "source unchanged";
       const char* service[] = {"wzsxcch", "wzsxrch", "wzstrup", "wzstrlo"};
       if (routines && index < 4) {
