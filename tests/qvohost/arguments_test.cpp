@@ -79,13 +79,7 @@ TEST(QvohostTest, RefusedArgumentsSayWhy) {
        "",
        "qvohost: invalid informat argument 'E8.': 'E' is a numeric informat: use readn\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[2]);
-    const Process r = qvohost(c.args);
-    EXPECT_EQ(r.exit_code, c.exit_code);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
-  }
+  check_all(cases);
 }
 
 // A refusal names the argument that gave the value that failed, not the one

@@ -30,10 +30,7 @@ TEST(QvohostTest, SingleValues) {
       {{"--keep-handles", "fmtc", "ab", "$CHAR2.-r"}, 0, "ab\n", ""},
       {{"--", "fmtn", "-1", "F4."}, 0, "  -1\n", ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.back());
-    check(c, qvohost(c.args));
-  }
+  check_all(cases);
 }
 
 // A value an informat refuses is named with the byte the engine refused, by

@@ -53,13 +53,7 @@ TEST(QvohostTest, CutResultsAreReported) {
       {{"readc", "4142   ", "$HEX4."}, 0, "AB\n", ""},
       {{"readn", "12.5   ", "F4."}, 0, "12.5\n", ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[c.args.size() - 3] + " " + c.args.back());
-    const Process r = qvohost(c.args);
-    EXPECT_EQ(r.exit_code, c.exit_code);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
-  }
+  check_all(cases);
 
   // In a stream: each cut value named by its line, the stream goes on.
   const Process s = qvohost({"--maxlen", "4", "fmtc", "-", "$BASE64X."}, "ab\nabcdef\nabc\n");

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <limits>
 #include <string>
-#include <vector>
 
 #include "tests/qvohost/command.h"
 
@@ -96,12 +95,7 @@ TEST(NumberCutTest, FixedPointIsPromisedByFAndZOnly) {
 // Through qvohost: the result as the engine wrote it, the message once per
 // value, exit 1; an exact result says nothing.
 TEST(NumberCutTest, QvohostSaysACutNumberAndExitsOne) {
-  const struct {
-    std::vector<std::string> args;
-    int exit_code;
-    std::string out;
-    std::string err;
-  } cases[] = {
+  const Case cases[] = {
       {{"fmtn", "123456789.125", "F8.2"},
        1,
        "1.23E+08\n",
@@ -135,13 +129,7 @@ TEST(NumberCutTest, QvohostSaysACutNumberAndExitsOne) {
        "qvohost: '123456789' does not fit 'F4.': written as '****'\n"},
       {{"--show", "fmtn", "1", "F4."}, 0, "[   1] status=0\n", ""},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.args[1] + " " + c.args[2]);
-    const Process r = qvohost(c.args);
-    EXPECT_EQ(r.exit_code, c.exit_code);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
-  }
+  check_all(cases);
 
   // In a stream, by line; the stream goes on.
   const Process s = qvohost({"--show", "fmtn", "-", "F4."}, "1\n123456789\n-12\n");
