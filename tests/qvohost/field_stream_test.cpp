@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/qvohost/command.h"
 #include "tests/support/run_command.h"
 #include "tests/support/stream_capture.h"
 
@@ -289,14 +290,7 @@ TEST(FieldCommandTest, OptionsAndModes) {
     std::string shown;
     for (const auto& a : r.args) shown += a + " ";
     SCOPED_TRACE(shown);
-    const testsupport::Exit e = qvohost(r);
-    EXPECT_EQ(e.exit_code, r.exit_code);
-    EXPECT_EQ(e.out, r.out);
-    if (r.err.empty()) {
-      EXPECT_EQ(e.err, "");
-    } else {
-      EXPECT_NE(e.err.find(r.err), std::string::npos) << e.err;
-    }
+    qvohost_test::check({r.args, r.exit_code, r.out, r.err}, qvohost(r));
   }
 }
 
