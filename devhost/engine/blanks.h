@@ -1,10 +1,11 @@
-// Short runs of blanks written without a call: a field's lead and a padded
+// Blanks: short runs written without a call (a field's lead and a padded
 // name are a few bytes, for which a call to memset costs more than the
-// stores.
+// stores), and the blanks around a text taken off.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace devhost::engine {
 
@@ -26,6 +27,13 @@ inline void put_blanks(char* p, int n) {
     p[n / 2] = ' ';
     p[n - 1] = ' ';
   }
+}
+
+// text without the blanks before and after it; blanks alone leave nothing.
+inline std::string_view trim_blanks(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 }  // namespace devhost::engine

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "devhost/engine/blanks.h"
 #include "host/records.h"
 
 namespace devhost::engine {
@@ -25,12 +26,6 @@ inline std::string_view input_window(const XFREQ& req, int unit) {
     if (limit < text.size()) text = text.substr(0, limit);
   }
   return text;
-}
-
-inline std::string_view trim_blanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // How many bytes may be written at XFREQ.out.

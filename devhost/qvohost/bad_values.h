@@ -66,7 +66,6 @@ class BadValues {
 
   // 1 when anything was bad under --invalid=fail or abort, else 0.
   [[nodiscard]] int exit_status() const;
-  [[nodiscard]] const BadCounts& counts() const { return counts_; }
   [[nodiscard]] bool mode_is(InvalidMode mode) const { return mode_ == mode; }
 
  private:

@@ -61,6 +61,10 @@ class RecordConverter {
   template <class Words>
   bool say(Bad kind, uint64_t line, size_t field, const Words& words, std::string& out,
            size_t& mark);
+  // Says the line, then passes `record` on as it is.
+  template <class Words>
+  bool pass_on(std::string_view record, std::string_view line_end, std::string& out, uint64_t line,
+               const Words& why);
 
   Runner& runner_;
   const FieldSettings& settings_;
@@ -74,10 +78,14 @@ class RecordConverter {
 bool RecordConverter::pass_unchanged(std::string_view record, std::string_view line_end,
                                      std::string& out, uint64_t line, const std::string& why) {
   bad_.count_line();
+  return pass_on(record, line_end, out, line, [&why] { return why; });
+}
+
+template <class Words>
+bool RecordConverter::pass_on(std::string_view record, std::string_view line_end, std::string& out,
+                              uint64_t line, const Words& why) {
   size_t mark = out.size();
-  if (!say(
-          Bad::kLine, line, 0, [&why] { return why; }, out, mark))
-    return false;
+  if (!say(Bad::kLine, line, 0, why, out, mark)) return false;
   out.append(record);
   out.append(line_end);
   return true;
@@ -105,15 +113,10 @@ bool RecordConverter::convert(std::string_view record, std::string_view line_end
     ++count;
   }
   if (count < needed) {
-    size_t mark = out.size();
-    const auto why = [&] {
+    return pass_on(record, line_end, out, line, [&] {
       return "it has " + fields_words(count) + ", and --field names field " +
              std::to_string(needed) + ": passed on unchanged";
-    };
-    if (!say(Bad::kLine, line, 0, why, out, mark)) return false;
-    out.append(record);
-    out.append(line_end);
-    return true;
+    });
   }
   const size_t kept = std::min(count, kept_.size());
   size_t mark = out.size();  // where this record begins in `out`

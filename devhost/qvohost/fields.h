@@ -48,8 +48,6 @@ class FieldSplitter {
   // end), or a NUL.
   FieldSplitter(FieldSyntax syntax, char delimiter, char end);
 
-  [[nodiscard]] FieldSyntax syntax() const { return syntax_; }
-
   // CSV: whether `record`, the bytes up to an end byte, ends inside a quoted
   // field, so that the end byte belongs to the field and the record goes on.
   // `scan` starts empty for each record and goes on from where it stopped.

@@ -1,20 +1,17 @@
 #include "devhost/qvohost/name_notes.h"
 
+#include "devhost/engine/blanks.h"
 #include "devhost/qvohost/explain.h"
 #include "devhost/qvohost/quote.h"
 
 namespace qvohost {
 namespace {
 
+using devhost::engine::trim_blanks;
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool formats(Command c) { return c == Command::kFormatText || c == Command::kFormatNumber; }
-
-std::string_view without_blanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // A justification letter, in either case: L, R, C, or N for none.
 bool justification_letter(char c) {
@@ -59,7 +56,7 @@ std::string point_note(std::string_view name, Command command) {
   if (i < name.size() && (name[i] == '+' || name[i] == '-')) ++i;
   const size_t digits = i;
   while (i < name.size() && is_digit(name[i])) ++i;
-  const std::string_view rest = without_blanks(name.substr(i));
+  const std::string_view rest = trim_blanks(name.substr(i));
   if (rest.empty()) return "";
   if (i > digits) return quoted(rest) + " after the decimals is ignored";
   std::string note = quoted(rest) + " after the point is not decimals and is ignored";
@@ -82,7 +79,7 @@ std::string dollar_note(std::string_view name, Command command) {
 }  // namespace
 
 std::vector<std::string> name_notes(std::string_view written, Command command, bool numeric_too) {
-  const std::string_view name = without_blanks(written);
+  const std::string_view name = trim_blanks(written);
   const size_t dash = name.find('-');
   const std::string_view before = name.substr(0, dash);
   const std::string_view suffix = dash == std::string_view::npos ? "" : name.substr(dash);

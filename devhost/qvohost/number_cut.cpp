@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "devhost/engine/blanks.h"
 #include "devhost/engine/exact_decimal.h"
 #include "devhost/engine/number_text.h"
 #include "devhost/qvohost/quote.h"
@@ -13,6 +14,7 @@ namespace {
 
 using devhost::engine::ExactDecimal;
 using devhost::engine::RoundedDecimal;
+using devhost::engine::trim_blanks;
 
 // A decimal number as 0.d1 d2 ... dn × 10^point, with neither leading nor
 // trailing zeros among its digits: zero has none. Two numbers are equal
@@ -118,7 +120,7 @@ NumberPromise number_promise(std::string_view name) {
 namespace number_cut_detail {
 
 bool says_less(std::string_view text, double value, NumberPromise promise, int decimals) {
-  const std::string_view written = shown(text);
+  const std::string_view written = trim_blanks(text);
   if (written.find('*') != std::string_view::npos) return true;
   if (promise != NumberPromise::kRoundedValue || !std::isfinite(value)) return false;
   char store[64];
@@ -133,7 +135,7 @@ bool says_less(std::string_view text, double value, NumberPromise promise, int d
 std::string number_cut_reason(std::string_view value, std::string_view format,
                               std::string_view text) {
   return quoted(value) + " does not fit " + quoted(format) + ": written as " +
-         quoted(number_cut_detail::shown(text));
+         quoted(trim_blanks(text));
 }
 
 std::string format_label(std::string_view name, int width, int decimals) {

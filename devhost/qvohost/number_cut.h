@@ -21,13 +21,6 @@ NumberPromise number_promise(std::string_view name);
 
 namespace number_cut_detail {
 
-// text without the blanks that pad it.
-inline std::string_view shown(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // Whether text ends in a point and exactly `decimals` digits, or, for no
 // decimals, holds neither a point, an E nor an asterisk. The engine writes
 // only fixed-point digits, E notation, asterisks, the missing value and the

@@ -18,6 +18,11 @@ struct StreamSettings {
   size_t max_value = kMaxValueBytes;
 };
 
+struct Value;
+// Why the reader skipped a value (refused_length above 0): longer than
+// max_value, or no memory to hold it.
+Outcome skipped_value(const Value& value, uint64_t max_value);
+
 // Reads the values from descriptor `in`. Results are written in large blocks
 // while more input is ready, and each as soon as none is, before the read
 // that waits for it.
@@ -27,11 +32,6 @@ struct StreamSettings {
 // the input could not be read or the results written (the stream stops at
 // the first write that fails), and 1 at once when the module refuses an
 // argument other than the value.
-struct Value;
-// Why the reader skipped a value (refused_length above 0): longer than
-// max_value, or no memory to hold it.
-Outcome skipped_value(const Value& value, uint64_t max_value);
-
 int stream_lines(Runner& runner, const StreamSettings& settings, int in, std::FILE* out,
                  std::FILE* err);
 
