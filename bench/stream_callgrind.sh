@@ -2,9 +2,9 @@
 # Instructions per value of `qvohost fmtn - FORMAT` under callgrind, split
 # into parse, name services, engine, module and the rest of qvohost
 # (stream_parts.py says what each holds). The numbers are those of
-# streaming.sh: varied size and sign, three decimals, from a fixed seed. The
-# command runs over COUNT values and over COUNT/10; the difference divided by
-# the difference in values leaves the start-up out.
+# streaming.sh (stream_numbers.awk). The command runs over COUNT values and
+# over COUNT/10; the difference divided by the difference in values leaves
+# the start-up out.
 #
 # usage: bench/stream_callgrind.sh [BUILD_DIR] [COUNT] [FORMAT]
 #   BUILD_DIR  a build holding qvohost (default build/bench); COUNT values
@@ -22,8 +22,7 @@ short=$((count / 10))
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-awk -v n="$count" 'BEGIN { srand(20261214); for (i = 0; i < n; i++) printf "%.3f\n", (rand() - 0.5) * 2e6 }' \
-  >"$work/long"
+awk -v n="$count" -f "$here/stream_numbers.awk" >"$work/long"
 head -n "$short" "$work/long" >"$work/short"
 
 profile() {  # input -> callgrind output file

@@ -24,8 +24,7 @@ awk_bin="$(readlink -f "$(command -v awk)")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 input="$work/numbers"
-# Numbers of varied size and sign, three decimals, from a fixed seed.
-awk -v n="$count" 'BEGIN { srand(20261214); for (i = 0; i < n; i++) printf "%.3f\n", (rand() - 0.5) * 2e6 }' >"$input"
+awk -v n="$count" -f "$here/stream_numbers.awk" >"$input"
 
 now_ns() { date +%s%N; }
 

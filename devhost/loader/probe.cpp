@@ -53,6 +53,10 @@ struct NoTrial {
   std::string why;
 };
 
+NoTrial cannot_start(const ProbeCommand& probe, int error) {
+  return NoTrial{"cannot start " + probe.argv.front() + ": " + std::strerror(error)};
+}
+
 // Starts the trial with the module file on its standard input and the
 // report pipe on its standard output; returns its process id.
 pid_t spawn(const ProbeCommand& probe, int file, int to_parent) {
@@ -68,7 +72,7 @@ pid_t spawn(const ProbeCommand& probe, int file, int to_parent) {
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw NoTrial{"cannot start " + args.front() + ": " + std::strerror(spawned)};
+  if (spawned != 0) throw cannot_start(probe, spawned);
   return pid;
 }
 
@@ -181,21 +185,18 @@ void judge(const std::string& path, const Followed& f, const probe_report::Readi
 void run_trial(const std::string& path, const std::string& descriptor_path,
                const ProbeCommand& probe) {
   const auto deadline = Clock::now() + probe.limit;
-  const auto cannot_start = [&](int error) {
-    return NoTrial{"cannot start " + probe.argv.front() + ": " + std::strerror(error)};
-  };
   // Asked first, as a spawn that cannot run the program may report it only
   // as the trial's exit status 127.
-  if (access(probe.argv.front().c_str(), X_OK) != 0) throw cannot_start(errno);
+  if (access(probe.argv.front().c_str(), X_OK) != 0) throw cannot_start(probe, errno);
   const Fd file = above_standard(open(descriptor_path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) throw cannot_start(errno);
+  if (file.get() < 0) throw cannot_start(probe, errno);
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) throw cannot_start(errno);
+  if (pipe2(ends, O_CLOEXEC) != 0) throw cannot_start(probe, errno);
   const Fd from_trial = above_standard(ends[0]);
   Fd to_parent = above_standard(ends[1]);
-  if (from_trial.get() < 0 || to_parent.get() < 0) throw cannot_start(errno);
+  if (from_trial.get() < 0 || to_parent.get() < 0) throw cannot_start(probe, errno);
   // Read as it comes: the caller also watches the clock and the trial's end.
-  if (fcntl(from_trial.get(), F_SETFL, O_NONBLOCK) != 0) throw cannot_start(errno);
+  if (fcntl(from_trial.get(), F_SETFL, O_NONBLOCK) != 0) throw cannot_start(probe, errno);
 
   const pid_t pid = spawn(probe, file.get(), to_parent.get());
   to_parent.reset();  // so that the pipe ends when the trial and what it started do

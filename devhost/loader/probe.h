@@ -37,8 +37,8 @@ struct ProbeCommand {
 // checked by the caller and reported as `path`. Returns when the trial load
 // succeeded, or could not run and probe.without_trial took that. Throws
 // LoadError when it was refused (the trial's own kind and reason), when a
-// signal ended it (kCrashed, "loading the module crashed the system loader:
-// Segmentation fault"), when it ended otherwise before its end (kCrashed),
+// signal ended it (kCrashed, "loading the module crashed: Segmentation
+// fault"), when it ended otherwise before its end (kCrashed),
 // when it overran the time limit (kTimedOut), and when it could not run
 // (kNoTrial, without probe.without_trial).
 void probe_load(const std::string& path, const std::string& descriptor_path,

@@ -11,7 +11,7 @@ namespace devhost {
 ResultArea::ResultArea(Pooled options)
     : pool_(std::make_unique<MemPool>()), pool_changes_(&pool_->changes()) {
   if (options.maxlen < 0 || options.cap < 0) fatal("result area: negative maxlen or capacity");
-  maxlen_ = ret_.maxlen = options.maxlen;
+  set_maxlen(options.maxlen);
   ret_.len = kUnsetLen;
   ret_.pool = pool_->record();
   ret_.cap = options.cap;
@@ -27,7 +27,7 @@ ResultArea::ResultArea(Fixed options) {
   std::memset(fixed_.get(), kGuardByte, total);
   std::memset(fixed_.get() + kGuard, kFreshByte, static_cast<size_t>(options.maxlen));
   fixed_size_ = options.maxlen;
-  maxlen_ = ret_.maxlen = options.maxlen;
+  set_maxlen(options.maxlen);
   ret_.len = kUnsetLen;
   ret_.buf = reinterpret_cast<char*>(fixed_.get() + kGuard);
 }
