@@ -31,9 +31,9 @@ inline void put_blanks(char* p, int n) {
 
 // text without the blanks before and after it; blanks alone leave nothing.
 inline std::string_view trim_blanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+  while (text.starts_with(' ')) text.remove_prefix(1);
+  while (text.ends_with(' ')) text.remove_suffix(1);
+  return text;
 }
 
 }  // namespace devhost::engine

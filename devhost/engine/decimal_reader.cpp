@@ -6,12 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "devhost/engine/pow10.h"
+
 namespace devhost::engine {
 namespace {
 
-constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kMaxMantissaDigits = 19;  // fit a uint64_t
 // A written exponent saturates here. That is far beyond any double, and
 // beyond the count of digits that any text in memory holds (under 2^57), so
@@ -134,10 +133,8 @@ bool read_decimal(std::string_view text, int implied, double& value) {
     value = p.negative ? -0.0 : 0.0;
     return true;
   }
-  // Both operands exact, so the one operation rounds correctly.
-  if (!p.inexact && p.mantissa <= (uint64_t{1} << 53) && p.exp10 >= -22 && p.exp10 <= 22) {
-    const auto m = static_cast<double>(p.mantissa);
-    const double magnitude = p.exp10 >= 0 ? m * kExactPow10[p.exp10] : m / kExactPow10[-p.exp10];
+  double magnitude = 0;
+  if (!p.inexact && exact_scaled(p.mantissa, p.exp10, magnitude)) {
     value = p.negative ? -magnitude : magnitude;
     return true;
   }

@@ -10,14 +10,10 @@
 
 #include "devhost/engine/blanks.h"
 #include "devhost/engine/exact_decimal.h"
+#include "devhost/engine/pow10.h"
 
 namespace devhost::engine {
 namespace {
-
-constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr int kMaxExactPow10 = 22;
 
 // a (not negative) times 10^d, d at most 22, held exactly as p + err: p is
 // the double nearest the product and err, found with a fused multiply-add,

@@ -4,16 +4,15 @@
 #include <cmath>
 #include <limits>
 
+#include "devhost/engine/blanks.h"
 #include "devhost/engine/decimal_reader.h"
+#include "devhost/engine/pow10.h"
 
 namespace qvohost {
 namespace {
 
-constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr int kMaxExactPow10 = 22;
-constexpr uint64_t kMaxExactMantissa = uint64_t{1} << 53;
+using devhost::engine::trim_blanks;
+
 constexpr int kMaxDigits = 19;  // fit a uint64_t
 // A sign, the digits, a point and an exponent of up to three digits with
 // its sign: longer texts are left to the general path unread.
@@ -52,7 +51,7 @@ bool read_exact_decimal(std::string_view text, double& value) {
     decimals = p - first;
     digits += decimals;
   }
-  if (digits == 0 || digits > kMaxDigits || mantissa > kMaxExactMantissa) return false;
+  if (digits == 0 || digits > kMaxDigits) return false;
   int exponent = -static_cast<int>(decimals);
   if (p != end && (*p == 'E' || *p == 'e')) {
     ++p;
@@ -64,9 +63,8 @@ bool read_exact_decimal(std::string_view text, double& value) {
     if (p == first || p - first > 3) return false;
     exponent += below ? -static_cast<int>(power) : static_cast<int>(power);
   }
-  if (p != end || exponent < -kMaxExactPow10 || exponent > kMaxExactPow10) return false;
-  const auto m = static_cast<double>(mantissa);
-  const double magnitude = exponent >= 0 ? m * kExactPow10[exponent] : m / kExactPow10[-exponent];
+  double magnitude = 0;
+  if (p != end || !devhost::engine::exact_scaled(mantissa, exponent, magnitude)) return false;
   value = negative ? -magnitude : magnitude;
   return true;
 }
@@ -96,12 +94,6 @@ std::optional<double> parse_argument(std::string_view text) {
 }
 
 namespace {
-
-std::string_view trim_blanks(std::string_view text) {
-  while (text.starts_with(' ')) text.remove_prefix(1);
-  while (text.ends_with(' ')) text.remove_suffix(1);
-  return text;
-}
 
 bool is_missing_trimmed(std::string_view text) { return text.empty() || text == "."; }
 
